@@ -1,0 +1,5 @@
+#include "board/game_state.h"
+
+GameState Game;
+
+void ClearGameState() { Game = GameState{}; }

@@ -1,0 +1,209 @@
+// The emulated PC the game runs on: a VGA screen (320 x 200 in 256 colours,
+// or 80 x 25 colour text), keyboard buffer, mouse driver, clock tick counter,
+// time of day, PC speaker queue and the small utilities the game's rules use.
+//
+// The machine is plain data (`M`) plus procedures. It never talks to a window,
+// an audio device or the real clock itself: every moment of waiting goes
+// through host::Wait / host::Poll (host.h), and the host feeds input back in
+// through the "host side" procedures at the end of this header.
+//
+// Misuse (a block past the screen edge, a print off the grid, a bad tone...)
+// stops the program through Fatal(): a diagnostic on standard error and a
+// non-zero exit status, never undefined behaviour.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Program end. Every way out (the closing screen, a missing asset, a closed
+// window, a fatal error) throws ProgramEnd; the entry catches it in one place.
+
+struct ProgramEnd {
+  int status;
+};
+
+constexpr int kExitMissingAsset = 1;
+constexpr int kExitFatal = 70;
+
+[[noreturn]] void EndProgram(int status);
+// Writes "tarven: <message>" to standard error, tells the host, ends with
+// kExitFatal.
+[[noreturn]] void Fatal(const std::string& message);
+
+// ---------------------------------------------------------------------------
+// Time. Machine time is counted in nanoseconds from program start.
+
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+// The PC's timer: 1,193,180 / 65,536 ticks a second.
+int64_t TickCountAt(int64_t ns);
+int64_t TickStartNs(int64_t tick);  // first nanosecond of the given tick
+int64_t Now();                      // host::Now()
+
+// ---------------------------------------------------------------------------
+// Screens and palette.
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+constexpr int kTextRows = 25;
+constexpr int kTextColumns = 80;
+constexpr int kGraphicsColumns = 40;
+
+// A block of w x h pixels in its stored form: a 16-bit word w*8, a 16-bit
+// word h, then the pixels row by row. `bytes.size()` is the room the buffer
+// has; GrabBlock refuses a block that does not fit.
+struct SpriteBuffer {
+  std::vector<uint8_t> bytes;
+  static SpriteBuffer WithRoom(size_t room) { return SpriteBuffer{std::vector<uint8_t>(room, 0)}; }
+  int Width() const;   // 0 when empty
+  int Height() const;  // 0 when empty
+};
+// Room a buffer needs for a w x h block: 4 + w*h bytes.
+constexpr size_t BlockRoom(int w, int h) { return 4 + static_cast<size_t>(w) * h; }
+
+void SetGraphicsMode();
+void SetTextMode();
+void LoadPalette(const uint8_t* table768);
+// Loads an asset file (7-byte header, then N data bytes) onto the screen:
+// data byte k becomes pixel (k mod 320, k div 320).
+void LoadScreenImage(const std::string& fileName);
+// The same file layout into a byte table with `room` bytes.
+void LoadScreenImage(const std::string& fileName, uint8_t* table, size_t room);
+void GrabBlock(int x1, int y1, int x2, int y2, SpriteBuffer& buffer);
+void PutBlock(int x, int y, const SpriteBuffer& buffer);
+void FloodFill(int x, int y, int paint, int border);
+int ReadPixel(int x, int y);  // -1 off the screen
+void FillBox(int x1, int y1, int x2, int y2, int colour);
+void ClearScreen();
+// Prints from (row, col). lineEnd: the cursor goes to column 1 of the next
+// row; otherwise it stays right behind the last character.
+void PrintAt(int row, int col, std::string_view text, bool lineEnd = true);
+// Prints at the text cursor.
+void Print(std::string_view text, bool lineEnd = true);
+void SetTextColour(int foreground, int background);
+
+// Direct text output into the 80 x 25 text screen's cells.
+int TextAttr(int foreground, int background);
+void PutText(std::string_view text, int row, int col, int page, int fast);
+void PutTextAttr(std::string_view text, int row, int col, int attribute, int page, int fast);
+void FillTextBox(int top, int left, int bottom, int right, int attribute, int page, int fast);
+// The blinking hardware cursor of the text screen (framed windows turn it off).
+void SetCursorVisible(bool visible);
+
+// ---------------------------------------------------------------------------
+// Keyboard, mouse, ticks, beep and file probe.
+
+void FlushKeys();
+std::string ReadKey();
+std::string WaitKeyIn(std::string_view allowed);
+void PollInput(int mouseOn, int& ascii, int& scan, int& leftPresses, int& rightPresses);
+void WaitInput(int mouseOn, int& ascii, int& scan, int& leftPresses, int& rightPresses);
+void WaitTicks(unsigned n);
+void WaitSeconds(unsigned n);
+void MouseShow();
+void MouseHide();
+void MouseGetPosition(int& x, int& y);
+void MouseSetPosition(int x, int y);
+void MouseSetLimits(int minX, int minY, int maxX, int maxY);
+int FileExists(std::string_view name);  // -1 present, 0 not
+void Beep();
+
+// Files of the current directory. The game names them in upper case, as on
+// DOS; on a case-sensitive file system an existing file of the same name in
+// another case is found too. Returns the path to use.
+std::string FindFile(std::string_view dosName);
+// Whole-file read; false when it cannot be opened.
+bool ReadWholeFile(std::string_view dosName, std::string& contents);
+// Replaces the file so that a crash leaves the old contents or the new ones,
+// never a torn file (temporary file in the same folder, flushed, renamed).
+// False (with a reason) when it cannot be done.
+bool WriteWholeFile(std::string_view dosName, std::string_view contents, std::string& error);
+
+// ---------------------------------------------------------------------------
+// Sound: the speaker queue.
+
+// frequency 37..32767 Hz; duration in clock ticks, 0 <= duration < 65536.
+void Tone(int frequency, float duration);
+// Plays a text of the music language; "X" in it plays `referenced`.
+void PlayTune(std::string_view music, std::string_view referenced = {});
+
+constexpr int64_t kPitHz = 1'193'182;
+constexpr int kPitDivisorPerPeriod = 2048;
+int64_t PeriodsToNs(int64_t periods);
+
+// ---------------------------------------------------------------------------
+// Strings, time and random numbers.
+
+std::string TimeOfDay();                  // "hh:mm:ss", rounded to the second
+void SetTimeOfDay(std::string_view time);  // keeps an offset; never the host clock
+float SecondsSinceMidnight();
+float Random();
+void Randomize(double seed);
+void ELAPSED(const std::string& start, const std::string& finish, std::string& result);
+// Fills table(1..n) with the game's permutation of 1..n (table.size() = n+1).
+void NUMBERS(int n, std::vector<int>& table);
+void STRIP(std::string& text);
+void UpperCase(std::string& text);
+void TrimText(std::string& text, int flags, int& newLength);
+
+int INT(double x);              // largest integer not above x
+int RoundHalfEven(double x);    // nearest integer, halves to even
+std::string NumberText(int n);  // " 5", "-5"
+int TextValue(std::string_view text);  // "07" -> 7; no number -> 0
+
+// ---------------------------------------------------------------------------
+// The machine's state, plain data. Hosts read it to show the screen and feed
+// it through the procedures below; the game only uses the procedures above.
+
+struct Keystroke {
+  uint8_t ascii;
+  uint8_t scan;
+};
+
+struct SoundSegment {
+  int frequency;  // 0 = rest
+  int periods;
+  int64_t start;  // ns
+  int64_t end;    // ns
+};
+
+struct Machine {
+  bool graphicsActive = false;  // the program starts on the text screen
+  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
+  std::array<uint8_t, 768> palette{};
+  std::array<uint8_t, kTextRows * kTextColumns * 2> cells{};  // char, attribute
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  int textColour = 7;
+  bool cursorVisible = true;
+  uint64_t screenVersion = 0;  // bumped by every change a player could see
+
+  std::deque<Keystroke> keys;
+
+  int mouseX = 320, mouseY = 100;  // mouse units, x 0..639, y 0..199
+  int mouseMinX = 0, mouseMinY = 0, mouseMaxX = 639, mouseMaxY = 199;
+  int pointerVisibility = -1;
+  int leftPresses = 0, rightPresses = 0;
+
+  int64_t timeOfDayAtStartNs = 12LL * 3600 * kNsPerSecond;  // set by the host
+  int64_t timeOfDayOffsetNs = 0;                             // SetTimeOfDay
+
+  std::deque<SoundSegment> sound;  // queued and sounding segments
+
+  uint32_t randomState = 0x50000;
+
+  // Music settings, kept from one tune to the next.
+  int musicTempo = 120, musicLength = 4, musicOctave = 4;
+};
+
+extern Machine M;
+
+// Host side: input arriving, the mouse moving.
+void PushKey(uint8_t ascii, uint8_t scan);
+void MoveMouseTo(int x, int y);    // mouse units, held inside the limits
+void PressMouseButton(int button);  // 0 left, 1 right
+void ResetMachine();               // back to the power-on state
