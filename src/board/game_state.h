@@ -38,7 +38,8 @@ struct GameState {
 
   // Play.
   int SelectedKind = 0;
-  std::vector<int> ChoiceOrder;  // index 1..11; empty until the first placement
+  // Index 1..11; all 0 at the first level of a game until the first placement.
+  std::vector<int> ChoiceOrder = std::vector<int>(12, 0);
   int TargetX = 0;
   int TargetY = 0;
   int PiecePlaced = 0;
