@@ -32,8 +32,13 @@ void AcceptTone();
 // Level clock. Returns true when the minute is over (the water has then been
 // released and the caller goes on to EvaluateLevel).
 bool UpdateClock(const std::string& elapsed);
+// The clock step of a play pass: every sixth pass runs UpdateClock; true as
+// UpdateClock.
+bool ClockStep();
 
 // Water run and estate check.
+// Estates laid out on the current level: 1 on levels 1-2, 2 on 3, 3 on 4, 4 on 5-6.
+int EstatesInUse();
 void ReleaseWater();
 Step EvaluateLevel();
 void FlashCorner();

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds Tarven Rolf for the browser into build-web/site and serves it on
+# http://127.0.0.1:8080/ (PORT=... for another port).
+#   scripts/web.sh               build and serve
+#   scripts/web.sh --build-only  build only
+# Emscripten is Debian's package, installed when missing. The asset files are
+# drawn by the native art generator (in build/, or TARVEN_NATIVE_BUILD).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup-packages.sh build-essential cmake pkg-config libsdl2-dev libpng-dev \
+  console-data emscripten nodejs python3
+
+native=${TARVEN_NATIVE_BUILD:-build}
+cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$native" -j2 --target assets
+
+# Debian's emscripten keeps its system libraries in its own frozen cache, so
+# EM_CACHE stays unset; optimised links need Debian's acorn for Node.
+export NODE_PATH=/usr/share/nodejs
+# The glyph compiler runs under Node at build time; emcmake's default Node
+# flags are refused by the Node of Debian 12.
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTARVEN_SDL=OFF -DTARVEN_TESTS=OFF \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+cmake --build build-web -j2 --target tarven
+
+site=build-web/site
+mkdir -p "$site"
+cp web/index.html web/style.css web/tarven-page.js build-web/tarven.js build-web/tarven.wasm \
+  "$native/game/TARVEN1.OVL" "$native/game/TARVEN2.OVL" "$native/game/TARVEN.DAT" "$site/"
+echo "The page is in $site."
+
+[ "${1:-}" = --build-only ] && exit 0
+port=${PORT:-8080}
+echo "Open http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+cd "$site"
+exec python3 -m http.server --bind 127.0.0.1 "$port"

@@ -1,0 +1,264 @@
+// The host of tarven-run: virtual time fed by the script.
+//
+// The script is read lazily: only when the program needs time to pass and
+// the running `wait` or `idle` has used up its time does the next line get
+// read, so a program driving the runner through a pipe can read the log
+// before it sends its next command.
+#include <algorithm>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "host/headless/png_writer.h"
+#include "host/headless/runner.h"
+#include "host/headless/script.h"
+#include "host/host.h"
+#include "host/render/render.h"
+#include "machine/machine.h"
+
+namespace {
+
+constexpr int64_t kPollNs = 1'000'000;  // each non-waiting poll: 1 ms
+
+struct Session {
+  bool active = false;
+  std::istream* script = nullptr;
+  std::ostream* log = nullptr;
+  int lineNumber = 0;
+  bool firstCommandRead = false;
+  bool havePending = false;  // the first command, read before the program started
+  ScriptCommand pending;
+
+  // The running wait or idle.
+  bool running = false;
+  bool idle = false;
+  int64_t budgetEnd = 0;
+  std::string runningEcho;
+
+  uint64_t inputsDelivered = 0;
+  headless::SessionEnd end = headless::SessionEnd::Running;
+};
+
+Session S;
+int64_t virtualNow = 0;
+
+void Log(int64_t at, const std::string& event) {
+  if (!S.active || S.log == nullptr) return;
+  const int64_t us = (at + 500) / 1000;
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%" PRId64 ".%03" PRId64 " ", us / 1000, us % 1000);
+  *S.log << stamp << event << '\n';
+  S.log->flush();
+}
+
+// Stops the program from inside a wait; the runner knows why from S.end.
+[[noreturn]] void StopRun(headless::SessionEnd why) {
+  S.end = why;
+  throw ProgramEnd{why == headless::SessionEnd::ScriptError ? kExitBadScript : 0};
+}
+
+[[noreturn]] void ScriptFailure(const std::string& reason) {
+  std::cerr << "tarven-run: line " << S.lineNumber << ": " << reason << '\n';
+  StopRun(headless::SessionEnd::ScriptError);
+}
+
+// The next command of the script; false at its end. A line that cannot be
+// read is reported with its number through `error`.
+bool ReadCommand(ScriptCommand& command, std::string& error) {
+  std::string line;
+  while (std::getline(*S.script, line)) {
+    ++S.lineNumber;
+    if (!ParseScriptLine(line, command, error)) return false;
+    if (command.kind == CommandKind::None) continue;
+    if (command.kind == CommandKind::Clock && S.firstCommandRead) {
+      error = "'clock' only as the first command";
+      return false;
+    }
+    S.firstCommandRead = true;
+    return true;
+  }
+  command = ScriptCommand{};
+  return true;
+}
+
+void WriteDump(const std::string& file) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (M.graphicsActive) {
+    out.write(reinterpret_cast<const char*>(M.pixels.data()), M.pixels.size());
+    out.write(reinterpret_cast<const char*>(M.palette.data()), M.palette.size());
+  } else {
+    out.write(reinterpret_cast<const char*>(M.cells.data()), M.cells.size());
+  }
+  out.close();
+  if (!out) ScriptFailure("cannot write " + file);
+}
+
+void WriteShot(const std::string& file) {
+  Picture picture;
+  RenderScreen(M, true, true, picture);
+  std::string error;
+  if (!WritePng(file, picture, error)) ScriptFailure(error);
+}
+
+void Execute(const ScriptCommand& command) {
+  switch (command.kind) {
+    case CommandKind::None:
+    case CommandKind::Clock:
+      return;
+    case CommandKind::Wait:
+    case CommandKind::Idle:
+      S.running = true;
+      S.idle = command.kind == CommandKind::Idle;
+      S.budgetEnd = virtualNow + command.durationNs;
+      S.runningEcho = command.echo;
+      return;  // echoed when its time is used up
+    case CommandKind::Key:
+    case CommandKind::Text:
+      for (const Keystroke& k : command.keys) PushKey(k.ascii, k.scan);
+      ++S.inputsDelivered;
+      break;
+    case CommandKind::Move:
+      MoveMouseTo(2 * command.x, command.y);
+      break;
+    case CommandKind::Click:
+      if (command.hasPosition) MoveMouseTo(2 * command.x, command.y);
+      PressMouseButton(0);
+      ++S.inputsDelivered;
+      break;
+    case CommandKind::Dump:
+      WriteDump(command.file);
+      break;
+    case CommandKind::Shot:
+      WriteShot(command.file);
+      break;
+  }
+  Log(virtualNow, "> " + command.echo);
+}
+
+// Reads and carries out commands until a wait or idle is running.
+void RunCommands() {
+  while (!S.running) {
+    ScriptCommand command;
+    if (S.havePending) {
+      command = std::move(S.pending);
+      S.havePending = false;
+    } else {
+      std::string error;
+      if (!ReadCommand(command, error)) ScriptFailure(error);
+      if (command.kind == CommandKind::None) {
+        Log(virtualNow, "end");
+        StopRun(headless::SessionEnd::ScriptEnd);
+      }
+    }
+    Execute(command);
+  }
+}
+
+void FinishRunning() {
+  S.running = false;
+  Log(virtualNow, "> " + S.runningEcho);
+}
+
+}  // namespace
+
+namespace headless {
+
+bool BeginSession(std::istream& script, std::ostream& log) {
+  ResetMachine();
+  S = Session{};
+  S.active = true;
+  S.script = &script;
+  S.log = &log;
+  virtualNow = 0;
+  // The time of day at virtual time 0 must be known before the program
+  // starts, so the first command is read now.
+  ScriptCommand first;
+  std::string error;
+  if (!ReadCommand(first, error)) {
+    std::cerr << "tarven-run: line " << S.lineNumber << ": " << error << '\n';
+    S.end = SessionEnd::ScriptError;
+    return false;
+  }
+  if (first.kind == CommandKind::Clock) {
+    M.timeOfDayAtStartNs = first.durationNs;
+    Log(virtualNow, "> " + first.echo);
+  } else if (first.kind != CommandKind::None) {
+    S.pending = std::move(first);
+    S.havePending = true;
+  }
+  return true;
+}
+
+SessionEnd HowEnded() {
+  return S.end;
+}
+
+void LogEvent(std::string_view event) {
+  Log(virtualNow, std::string(event));
+}
+
+void EndSession() {
+  S = Session{};
+}
+
+}  // namespace headless
+
+namespace host {
+
+int64_t Now() {
+  return virtualNow;
+}
+
+void Wait(int64_t deadline, WaitKind kind) {
+  if (!S.active) {
+    // Nothing can ever arrive without a script.
+    if (kind == WaitKind::Input && deadline == INT64_MAX) Fatal("waiting for input with no script");
+    virtualNow = std::max(virtualNow, deadline);
+    return;
+  }
+  const uint64_t inputsAtStart = S.inputsDelivered;
+  while (virtualNow < deadline) {
+    if (kind == WaitKind::Input && S.inputsDelivered != inputsAtStart) return;
+    if (!S.running) {
+      RunCommands();
+    } else if (S.idle && kind == WaitKind::Input && M.keys.empty()) {
+      FinishRunning();  // the program waits for a key: idle is over
+    } else if (virtualNow < S.budgetEnd) {
+      virtualNow = std::min(deadline, S.budgetEnd);
+    } else {
+      FinishRunning();
+    }
+  }
+}
+
+void Poll() {
+  Wait(virtualNow + kPollNs, WaitKind::Time);
+}
+
+void SoundQueued(int64_t start, int frequency, int periods) {
+  Log(start, frequency == 0 ? "rest " + std::to_string(periods)
+                            : "tone " + std::to_string(frequency) + " " + std::to_string(periods));
+}
+
+void SoundSilenced(int64_t at) {
+  Log(at, "silence");
+}
+
+void Beep() {
+  Log(virtualNow, "beep");
+}
+
+void ModeChanged(bool graphics) {
+  Log(virtualNow, graphics ? "mode graphics" : "mode text");
+}
+
+void FatalError(std::string_view message) {
+  Log(virtualNow, "fatal " + std::string(message));
+}
+
+void FileWritten(std::string_view) {}
+
+}  // namespace host

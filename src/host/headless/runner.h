@@ -1,0 +1,50 @@
+// The headless host: the game in virtual time, driven by a script of
+// commands (keys, clicks, waits, screen dumps) and telling what happened in
+// a log of time-stamped events. Time passes only while a `wait` or `idle`
+// command runs, so a script always gives the same run.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+#include "flow/flow.h"
+
+constexpr int kExitBadScript = 2;
+
+namespace headless {
+
+// Runs `program` (returning its exit status) in the current directory under
+// the script; the log goes to `log`, line by line, flushed. Returns the exit
+// status: the program's own, 0 when the script ran out first, 2 for a
+// script line that cannot be read.
+int RunScripted(int (*program)(), std::istream& script, std::ostream& log);
+
+// A scripted session without a program around it, for procedures of the
+// machine called in-process: the machine is reset, virtual time starts at 0
+// and the first command is read (a `clock` there takes effect). False when
+// that line cannot be read (reported on standard error).
+bool BeginSession(std::istream& script, std::ostream& log);
+
+enum class SessionEnd {
+  Running,      // still running, or the program ended by itself
+  ScriptEnd,    // the script ran out while the program ran
+  ScriptError,  // a line could not be read or a file not written
+};
+SessionEnd HowEnded();
+
+// Logs an event at the current virtual time while a session runs.
+void LogEvent(std::string_view event);
+
+// Ends the session; Now() keeps the last virtual time, and waits afterwards
+// simply jump to their deadline.
+void EndSession();
+
+}  // namespace headless
+
+// The game under a script. Inline so that the game library is linked in by
+// the program that runs it, not by the host library (tools and tests link
+// the host without the game).
+inline int RunHeadless(std::istream& script, std::ostream& log) {
+  return headless::RunScripted(RunGame, script, log);
+}

@@ -1,0 +1,262 @@
+#include "host/headless/script.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r\n";
+
+std::string_view Trim(std::string_view s) {
+  const size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(kBlanks);
+  return s.substr(first, last - first + 1);
+}
+
+// Splits off the first word; `rest` is what follows the blank after it.
+std::string_view FirstWord(std::string_view s, std::string_view& rest) {
+  const size_t end = s.find_first_of(" \t");
+  if (end == std::string_view::npos) {
+    rest = {};
+    return s;
+  }
+  rest = s.substr(end + 1);
+  return s.substr(0, end);
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t start = s.find_first_not_of(" \t", i);
+    if (start == std::string_view::npos) break;
+    size_t end = s.find_first_of(" \t", start);
+    if (end == std::string_view::npos) end = s.size();
+    words.push_back(s.substr(start, end - start));
+    i = end;
+  }
+  return words;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A whole number with an optional minus sign, within +-100000 (far beyond
+// the screen; the mouse driver holds the pointer inside its limits).
+bool ParseInt(std::string_view s, int& value) {
+  bool negative = false;
+  if (!s.empty() && s[0] == '-') {
+    negative = true;
+    s.remove_prefix(1);
+  }
+  if (s.empty() || s.size() > 6) return false;
+  int v = 0;
+  for (char c : s) {
+    if (!IsDigit(c)) return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v > 100000) return false;
+  value = negative ? -v : v;
+  return true;
+}
+
+bool TwoDigits(std::string_view s, int& value) {
+  if (s.size() != 2 || !IsDigit(s[0]) || !IsDigit(s[1])) return false;
+  value = (s[0] - '0') * 10 + (s[1] - '0');
+  return true;
+}
+
+// HH:MM:SS[.CC] as nanoseconds since midnight.
+bool ParseClock(std::string_view s, int64_t& ns) {
+  int h = 0, m = 0, sec = 0, cc = 0;
+  if (s.size() != 8 && s.size() != 11) return false;
+  if (s[2] != ':' || s[5] != ':') return false;
+  if (!TwoDigits(s.substr(0, 2), h) || !TwoDigits(s.substr(3, 2), m) ||
+      !TwoDigits(s.substr(6, 2), sec))
+    return false;
+  if (s.size() == 11 && (s[8] != '.' || !TwoDigits(s.substr(9, 2), cc))) return false;
+  if (h > 23 || m > 59 || sec > 59) return false;
+  ns = ((h * 60LL + m) * 60 + sec) * kNsPerSecond + cc * (kNsPerSecond / 100);
+  return true;
+}
+
+struct NamedKey {
+  const char* name;
+  uint8_t ascii;
+  uint8_t scan;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"space", 32, 0x39}, {"enter", 13, 0x1C}, {"esc", 27, 0x01}, {"backspace", 8, 0x0E},
+    {"tab", 9, 0x0F},    {"up", 0, 0x48},     {"down", 0, 0x50}, {"left", 0, 0x4B},
+    {"right", 0, 0x4D},  {"home", 0, 0x47},   {"end", 0, 0x4F},  {"pgup", 0, 0x49},
+    {"pgdn", 0, 0x51},   {"ins", 0, 0x52},    {"del", 0, 0x53},  {"f1", 0, 0x3B},
+    {"f2", 0, 0x3C},     {"f3", 0, 0x3D},     {"f4", 0, 0x3E},   {"f5", 0, 0x3F},
+    {"f6", 0, 0x40},     {"f7", 0, 0x41},     {"f8", 0, 0x42},   {"f9", 0, 0x43},
+    {"f10", 0, 0x44},    {"f11", 0, 0x85},    {"f12", 0, 0x86},
+};
+
+// The US keyboard: each row of keys with its first scan code, unshifted and
+// shifted.
+struct KeyRow {
+  const char* plain;
+  const char* shifted;
+  uint8_t firstScan;
+};
+
+constexpr KeyRow kKeyRows[] = {
+    {"1234567890-=", "!@#$%^&*()_+", 0x02},
+    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+};
+
+}  // namespace
+
+bool KeyForChar(char c, Keystroke& key) {
+  if (c == ' ') {
+    key = {32, 0x39};
+    return true;
+  }
+  if (c == '\t') {
+    key = {9, 0x0F};
+    return true;
+  }
+  for (const KeyRow& row : kKeyRows) {
+    for (const char* set : {row.plain, row.shifted}) {
+      if (const char* p = std::strchr(set, c); p != nullptr && c != '\0') {
+        key = {static_cast<uint8_t>(c), static_cast<uint8_t>(row.firstScan + (p - set))};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool KeyForName(std::string_view name, Keystroke& key) {
+  if (name.size() == 1) return name[0] != ' ' && KeyForChar(name[0], key);
+  for (const NamedKey& k : kNamedKeys) {
+    if (name == k.name) {
+      key = {k.ascii, k.scan};
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseDuration(std::string_view text, int64_t& ns) {
+  long double unitNs = 0;
+  if (text.ends_with("ms")) {
+    unitNs = 1e6L;
+    text.remove_suffix(2);
+  } else if (text.ends_with("s")) {
+    unitNs = 1e9L;
+    text.remove_suffix(1);
+  } else if (text.ends_with("t")) {
+    unitNs = 65536e9L / 1193180.0L;
+    text.remove_suffix(1);
+  } else {
+    return false;
+  }
+  // digits[.digits], nothing else: no sign, no exponent.
+  const size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction =
+      dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+  if (whole.empty() || whole.size() > 12) return false;
+  if (dot != std::string_view::npos && (fraction.empty() || fraction.size() > 9)) return false;
+  long double value = 0;
+  for (char c : whole) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  long double scale = 1;
+  for (char c : fraction) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+    scale *= 10;
+  }
+  const long double result = std::ceil(value * unitNs / scale);
+  if (result > 1e18L) return false;  // about 30 years
+  ns = static_cast<int64_t>(result);
+  return true;
+}
+
+bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& error) {
+  out = ScriptCommand{};
+  // Only the line end goes from the rest of a `text` line; the echo is trimmed.
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  const size_t start = line.find_first_not_of(" \t");
+  line = start == std::string_view::npos ? std::string_view{} : line.substr(start);
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty() || trimmed[0] == '#') return true;
+  out.echo = std::string(trimmed);
+
+  std::string_view restOfLine;
+  const std::string_view name = FirstWord(line, restOfLine);
+  const std::vector<std::string_view> args = Words(restOfLine);
+  auto fail = [&](const std::string& reason) {
+    error = reason;
+    out = ScriptCommand{};
+    return false;
+  };
+  auto wantArgs = [&](size_t least, size_t most) {
+    if (args.size() < least) return fail("missing argument to '" + std::string(name) + "'");
+    if (args.size() > most) return fail("too many arguments to '" + std::string(name) + "'");
+    return true;
+  };
+
+  if (name == "clock") {
+    out.kind = CommandKind::Clock;
+    if (!wantArgs(1, 1)) return false;
+    if (!ParseClock(args[0], out.durationNs)) {
+      return fail("bad time of day '" + std::string(args[0]) + "' (HH:MM:SS or HH:MM:SS.CC)");
+    }
+  } else if (name == "wait" || name == "idle") {
+    const bool idle = name == "idle";
+    out.kind = idle ? CommandKind::Idle : CommandKind::Wait;
+    if (!wantArgs(idle ? 0 : 1, 1)) return false;
+    out.durationNs = kDefaultIdleNs;
+    if (!args.empty() && !ParseDuration(args[0], out.durationNs)) {
+      return fail("bad duration '" + std::string(args[0]) + "' (like 1500ms, 2.5s or 36t)");
+    }
+  } else if (name == "key") {
+    out.kind = CommandKind::Key;
+    if (!wantArgs(1, 1)) return false;
+    Keystroke key{};
+    if (!KeyForName(args[0], key)) return fail("unknown key '" + std::string(args[0]) + "'");
+    out.keys.push_back(key);
+  } else if (name == "text") {
+    out.kind = CommandKind::Text;
+    if (restOfLine.empty()) return fail("missing argument to 'text'");
+    for (char c : restOfLine) {
+      Keystroke key{};
+      if (!KeyForChar(c, key)) {
+        return fail("no key gives the character code " +
+                    std::to_string(static_cast<unsigned char>(c)));
+      }
+      out.keys.push_back(key);
+    }
+  } else if (name == "move" || name == "click") {
+    const bool click = name == "click";
+    out.kind = click ? CommandKind::Click : CommandKind::Move;
+    if (!wantArgs(click ? 0 : 2, 2)) return false;
+    if (args.size() == 1) return fail("missing argument to 'click' (X and Y, or neither)");
+    if (args.size() == 2) {
+      if (!ParseInt(args[0], out.x) || !ParseInt(args[1], out.y)) {
+        return fail("bad position '" + std::string(args[0]) + " " + std::string(args[1]) + "'");
+      }
+      out.hasPosition = true;
+    }
+  } else if (name == "dump" || name == "shot") {
+    out.kind = name == "dump" ? CommandKind::Dump : CommandKind::Shot;
+    const std::string_view file = Trim(restOfLine);
+    if (file.empty()) return fail("missing argument to '" + std::string(name) + "'");
+    out.file = std::string(file);
+  } else {
+    return fail("unknown command '" + std::string(name) + "'");
+  }
+  return true;
+}

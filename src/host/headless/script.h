@@ -1,0 +1,48 @@
+// The runner's script language, one command a line. Reading a line is a pure
+// function so that it can be tested as a table and fuzzed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/machine.h"
+
+enum class CommandKind {
+  None,  // an empty line or a comment
+  Clock,
+  Wait,
+  Idle,
+  Key,
+  Text,
+  Move,
+  Click,
+  Dump,
+  Shot,
+};
+
+struct ScriptCommand {
+  CommandKind kind = CommandKind::None;
+  std::string echo;             // the line as written, trimmed
+  int64_t durationNs = 0;       // wait, idle; clock: the time of day in ns
+  std::vector<Keystroke> keys;  // key, text
+  bool hasPosition = false;     // move always, click when X Y are given
+  int x = 0, y = 0;             // pixel of the graphics screen
+  std::string file;             // dump, shot
+};
+
+constexpr int64_t kDefaultIdleNs = 600 * kNsPerSecond;
+
+// Reads one script line. False with a reason when the line cannot be read.
+bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& error);
+
+// "1500ms", "2.5s", "36t" (clock ticks) in nanoseconds, rounded up so that a
+// wait of n ticks always covers n tick changes.
+bool ParseDuration(std::string_view text, int64_t& ns);
+
+// A key name of the script ("a", "A", "enter", "f1"...) as the PC's keyboard
+// gives it: ASCII code and scan code (US layout).
+bool KeyForName(std::string_view name, Keystroke& key);
+// The keystroke of one printable character (space included).
+bool KeyForChar(char c, Keystroke& key);

@@ -1,0 +1,388 @@
+// The SDL2 host: machine time from the monotonic clock, a window showing
+// the screen, input pumped into the machine while the game waits or polls.
+// Waiting sleeps on SDL's event queue until an event, the caller's deadline
+// or the next frame check, so a game at a prompt costs next to nothing.
+#include "host/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "host/host.h"
+#include "host/render/render.h"
+#include "host/render/viewport.h"
+#include "host/sdl/sdl_parts.h"
+#include "machine/machine.h"
+
+namespace sdl_host {
+namespace {
+
+constexpr int kDefaultWidth = 960;
+constexpr int kDefaultHeight = 720;
+// The screen is looked at every clock tick (blinking text, a changed pointer)
+// and shown again at least once a second even when nothing changed; changes
+// are shown at once, but no more often than the fastest frame rate.
+constexpr int64_t kTickNs = 65536LL * kNsPerSecond / 1193180;
+constexpr int64_t kRefreshNs = kNsPerSecond;
+constexpr int64_t kFastestFrameNs = kNsPerSecond / 120;
+// VGA blinks text at 70 frames a second, 16 frames on and 16 off.
+constexpr int64_t kBlinkCycleNs = 32 * kNsPerSecond / 70;
+// The PC's beep, through the speaker.
+constexpr int kBeepHz = 800;
+constexpr int kBeepPeriods = 117;  // about 0.2 s
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point clockStart = Clock::now();
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* source = nullptr;  // the picture at its own size
+int sourceW = 0, sourceH = 0;
+SDL_Texture* sharp = nullptr;  // the picture enlarged by whole factors
+int sharpW = 0, sharpH = 0;
+bool canUseTargets = false;
+int maxTextureW = 0, maxTextureH = 0;
+Picture picture;
+
+// What the window shows now, to tell when it must be drawn again.
+struct Shown {
+  uint64_t version = ~uint64_t{0};
+  bool graphics = false;
+  bool pointer = false;
+  int mouseX = -1, mouseY = -1;
+  bool blinkOn = true;
+  bool operator==(const Shown&) const = default;
+};
+Shown shown;
+bool windowChanged = true;
+int64_t lastPresentNs = -kRefreshNs;
+
+// Mouse: the pointer position last set from the host, to notice when the
+// game moved it, and the host position of our own cursor warp.
+int fedMouseX = -1, fedMouseY = -1;
+bool warpPending = false;
+int warpX = 0, warpY = 0;
+
+uint8_t pendingScan = 0;  // scan code of the key whose text is on its way
+
+bool BlinkOn(int64_t now) { return now % kBlinkCycleNs < kBlinkCycleNs / 2; }
+
+// Only a text screen with a blinking cell changes with the blink phase.
+bool AnythingBlinks() {
+  if (M.graphicsActive) return false;
+  for (size_t i = 1; i < M.cells.size(); i += 2) {
+    if (M.cells[i] & 0x80) return true;
+  }
+  return false;
+}
+
+Shown WhatToShow(int64_t now) {
+  Shown s;
+  s.version = M.screenVersion;
+  s.graphics = M.graphicsActive;
+  s.pointer = M.graphicsActive && M.pointerVisibility == 0;
+  if (s.pointer) {
+    s.mouseX = M.mouseX;
+    s.mouseY = M.mouseY;
+  }
+  s.blinkOn = !AnythingBlinks() || BlinkOn(now);
+  return s;
+}
+
+ViewRect WindowRect() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  return FitPicture(w, h);
+}
+
+void DestroyTexture(SDL_Texture*& texture) {
+  if (texture != nullptr) SDL_DestroyTexture(texture);
+  texture = nullptr;
+}
+
+void Present(const Shown& now) {
+  RenderScreen(M, now.blinkOn, true, picture);
+  if (source == nullptr || sourceW != picture.width || sourceH != picture.height) {
+    DestroyTexture(source);
+    source = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               picture.width, picture.height);
+    if (source == nullptr) return;
+    SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+    sourceW = picture.width;
+    sourceH = picture.height;
+  }
+  SDL_UpdateTexture(source, nullptr, picture.argb.data(), picture.width * 4);
+
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer, &outW, &outH);
+  const ViewRect rect = FitPicture(outW, outH);
+  SDL_Texture* shownTexture = source;
+  if (canUseTargets && rect.w > 0) {
+    // Sharp and even: whole-factor nearest-neighbour enlargement, then a
+    // smooth step down to the window, so every pixel looks the same size.
+    ViewPoint k = SharpFactors(sourceW, sourceH, rect, maxTextureW, maxTextureH);
+    if (sharp == nullptr || sharpW != sourceW * k.x || sharpH != sourceH * k.y) {
+      DestroyTexture(sharp);
+      sharp = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                sourceW * k.x, sourceH * k.y);
+      if (sharp != nullptr) SDL_SetTextureScaleMode(sharp, SDL_ScaleModeLinear);
+      sharpW = sourceW * k.x;
+      sharpH = sourceH * k.y;
+    }
+    if (sharp != nullptr && SDL_SetRenderTarget(renderer, sharp) == 0) {
+      SDL_RenderCopy(renderer, source, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer, nullptr);
+      shownTexture = sharp;
+    }
+  }
+  if (shownTexture == source) SDL_SetTextureScaleMode(source, SDL_ScaleModeLinear);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  if (rect.w > 0) {
+    SDL_Rect to{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderCopy(renderer, shownTexture, nullptr, &to);
+  }
+  SDL_RenderPresent(renderer);
+  if (shownTexture == source) SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+}
+
+// Shows the screen when it changed or a refresh is due. Returns when the
+// next look is due.
+int64_t ShowIfDue(int64_t now) {
+  const Shown want = WhatToShow(now);
+  const bool changed = windowChanged || !(want == shown);
+  const int64_t sinceLast = now - lastPresentNs;
+  if ((changed && sinceLast >= kFastestFrameNs) || sinceLast >= kRefreshNs) {
+    Present(want);
+    shown = want;
+    windowChanged = false;
+    lastPresentNs = now;
+    return now + kTickNs;
+  }
+  if (changed) return lastPresentNs + kFastestFrameNs;
+  return std::min(now + kTickNs, lastPresentNs + kRefreshNs);
+}
+
+// When the game has put the pointer somewhere (MouseSetPosition, new
+// limits), the host cursor follows, so the next small move of the hand
+// starts from where the player sees the arrow.
+void FollowGamePointer() {
+  if (M.mouseX == fedMouseX && M.mouseY == fedMouseY) return;
+  fedMouseX = M.mouseX;
+  fedMouseY = M.mouseY;
+  if (!M.graphicsActive || SDL_GetMouseFocus() != window) return;
+  ViewPoint to = MouseToWindow(WindowRect(), M.mouseX, M.mouseY);
+  warpPending = true;
+  warpX = to.x;
+  warpY = to.y;
+  SDL_WarpMouseInWindow(window, to.x, to.y);
+}
+
+void MouseTo(int hostX, int hostY) {
+  ViewPoint units = WindowToMouse(WindowRect(), hostX, hostY);
+  MoveMouseTo(units.x, units.y);
+  fedMouseX = M.mouseX;
+  fedMouseY = M.mouseY;
+}
+
+void ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  windowChanged = true;
+}
+
+// Feeds one event into the machine. True when it was a keystroke or a
+// mouse press: what a wait for input waits for.
+bool Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw ProgramEnd{0};  // closing the window ends the program, whatever it was doing
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      const bool enter =
+          key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+      if (enter && (key.mod & KMOD_ALT)) {
+        if (event.key.repeat == 0) ToggleFullscreen();
+        return false;
+      }
+      uint8_t ascii = 0, scan = 0;
+      if (SpecialKeystroke(key, ascii, scan)) {
+        PushKey(ascii, scan);
+        return true;
+      }
+      pendingScan = PcScanCode(key.scancode);
+      return false;
+    }
+    case SDL_TEXTINPUT: {
+      // Left Alt makes a keystroke of its own (SpecialKeystroke); some
+      // systems send the letter as text as well.
+      if (SDL_GetModState() & KMOD_LALT) return false;
+      bool delivered = false;
+      for (const char* p = event.text.text; *p != '\0'; ++p) {
+        const char c = *p;
+        if (c < 32 || c > 126) continue;  // the game reads ASCII only
+        PushKey(static_cast<uint8_t>(c),
+                pendingScan != 0 && p[1] == '\0' ? pendingScan : ScanCodeForCharacter(c));
+        delivered = true;
+      }
+      pendingScan = 0;
+      return delivered;
+    }
+    case SDL_MOUSEMOTION:
+      if (warpPending && event.motion.x == warpX && event.motion.y == warpY) {
+        warpPending = false;  // our own warp coming back: the pointer is already there
+        return false;
+      }
+      warpPending = false;
+      MouseTo(event.motion.x, event.motion.y);
+      return false;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) {
+        return false;
+      }
+      MouseTo(event.button.x, event.button.y);
+      PressMouseButton(event.button.button == SDL_BUTTON_LEFT ? 0 : 1);
+      return true;
+    case SDL_WINDOWEVENT:
+      windowChanged = true;
+      return false;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      windowChanged = true;
+      return false;
+    default: return false;
+  }
+}
+
+bool DeliverPending() {
+  bool input = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) input = Handle(event) || input;
+  FollowGamePointer();
+  return input;
+}
+
+// Sleeps until an event arrives (and handles it) or `ms` have passed.
+bool SleepOnEvents(int64_t ns) {
+  const int ms = static_cast<int>(std::clamp<int64_t>((ns + 999'999) / 1'000'000, 1, 1000));
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, ms) == 0) return false;
+  return Handle(event);
+}
+
+bool HasValue(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool Open(std::string& error) {
+  const bool driverChosen = HasValue("SDL_VIDEODRIVER");
+#if defined(__unix__) && !defined(__APPLE__)
+  // Without a display SDL would fall back to an invisible window.
+  if (!driverChosen && !HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY")) {
+    error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+#endif
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display to open a window on (") + SDL_GetError() + ")";
+    return false;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+    error = "no display to open a window on";
+    SDL_Quit();
+    return false;
+  }
+  window = SDL_CreateWindow("Tarven Rolf", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            kDefaultWidth, kDefaultHeight, SDL_WINDOW_RESIZABLE);
+  if (window == nullptr) {
+    error = std::string("cannot open a window (") + SDL_GetError() + ")";
+    SDL_Quit();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window, 320, 240);
+  // No vsync: presenting must never hold up the game's own timing.
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer == nullptr) {
+    error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    SDL_Quit();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    maxTextureW = info.max_texture_width;
+    maxTextureH = info.max_texture_height;
+  }
+  canUseTargets = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
+  SDL_ShowCursor(SDL_DISABLE);  // the game draws its own arrow
+  SDL_StartTextInput();
+  OpenSound();
+  clockStart = Clock::now();
+  return true;
+}
+
+void Close() {
+  CloseSound();
+  DestroyTexture(sharp);
+  DestroyTexture(source);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  if (window != nullptr) SDL_DestroyWindow(window);
+  renderer = nullptr;
+  window = nullptr;
+  SDL_Quit();
+}
+
+}  // namespace sdl_host
+
+namespace host {
+
+using namespace sdl_host;
+
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clockStart).count();
+}
+
+void Wait(int64_t deadline, WaitKind kind) {
+  for (;;) {
+    const bool input = DeliverPending();
+    const int64_t now = Now();
+    const int64_t nextLook = ShowIfDue(now);
+    if ((kind == WaitKind::Input && input) || now >= deadline) return;
+    if (SleepOnEvents(std::min(deadline, nextLook) - now) && kind == WaitKind::Input) {
+      DeliverPending();
+      ShowIfDue(Now());
+      return;
+    }
+  }
+}
+
+void Poll() {
+  DeliverPending();
+  ShowIfDue(Now());
+  // About a millisecond passes, so the game's polling loop does not spin.
+  SleepOnEvents(1'000'000);
+}
+
+void SoundQueued(int64_t start, int frequency, int periods) {
+  sdl_host::SoundQueued(start, frequency, periods);
+}
+
+void SoundSilenced(int64_t at) { sdl_host::SoundSilenced(at); }
+
+void Beep() { sdl_host::SoundQueued(Now(), kBeepHz, kBeepPeriods); }
+
+void ModeChanged(bool) { windowChanged = true; }
+
+void FatalError(std::string_view) {}
+
+void FileWritten(std::string_view) {}
+
+}  // namespace host

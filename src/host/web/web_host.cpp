@@ -1,0 +1,296 @@
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/render/render.h"
+#include "machine/machine.h"
+
+// --- The JavaScript side ------------------------------------------------------
+// Everything the page gave us hangs on Module.tarvenPage; under Node (the fast
+// check) there is no canvas, no speaker and no storage, and those calls do
+// nothing.
+
+// clang-format off
+EM_JS(double, tarven_web_clock_ms, (), { return performance.now(); });
+
+EM_JS(double, tarven_web_day_ms, (), {
+  var d = new Date();
+  return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
+});
+
+EM_JS(double, tarven_web_speed, (), {
+  var p = Module.tarvenPage;
+  return p && p.speed > 0 ? p.speed : 1;
+});
+
+// The asset files fetched by the page, then the files the game wrote in an
+// earlier visit (kept in localStorage as base64 of their exact bytes).
+EM_JS(void, tarven_web_install_files, (), {
+  var p = Module.tarvenPage;
+  if (p && p.files) {
+    for (var name in p.files) FS.writeFile(name, p.files[name]);
+  }
+  if (typeof localStorage === "undefined") return;
+  for (var i = 0; i < localStorage.length; i++) {
+    var key = localStorage.key(i);
+    if (key.indexOf("tarven:") !== 0) continue;
+    var text = atob(localStorage.getItem(key));
+    var bytes = new Uint8Array(text.length);
+    for (var j = 0; j < text.length; j++) bytes[j] = text.charCodeAt(j);
+    FS.writeFile(key.substring(7), bytes);
+  }
+});
+
+EM_JS(void, tarven_web_keep_file, (const char* path), {
+  if (typeof localStorage === "undefined") return;
+  var name = UTF8ToString(path);
+  var bytes = FS.readFile(name);
+  var text = "";
+  for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
+  localStorage.setItem("tarven:" + name.substring(name.lastIndexOf("/") + 1), btoa(text));
+});
+
+// Takes the oldest queued input event: 0 none, 1 key (ascii, scan), 2 mouse
+// moved (x, y in mouse units), 3 button pressed (button, 0).
+EM_JS(int, tarven_web_take_event, (int* a, int* b), {
+  var p = Module.tarvenPage;
+  if (!p || !p.queue || p.queue.length === 0) return 0;
+  var e = p.queue.shift();
+  if (p.state && e[0] !== 2) p.state.delivered++;
+  HEAP32[a >> 2] = e[1];
+  HEAP32[b >> 2] = e[2];
+  return e[0];
+});
+
+// Gives the browser its turn for `ms` milliseconds. `why`: 0 a poll, 1 a
+// timed wait, 2 a wait for input, 3 a wait for a key with none waiting. A
+// wait for input ends early when an event arrives (the page calls p.wake()).
+EM_JS(void, tarven_web_sleep, (double ms, int why), {
+  return Asyncify.handleSleep(function(wakeUp) {
+    var p = Module.tarvenPage;
+    var done = false;
+    var timer = 0;
+    function finish() {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      if (p) {
+        p.wake = null;
+        if (p.state) p.state.waitingForKey = false;
+      }
+      wakeUp();
+    }
+    if (p && p.state) {
+      p.state.waitingForKey = why === 3;
+      if (why === 0) p.state.polls++;
+    }
+    if (p && why >= 2) {
+      p.wake = finish;
+      if (p.queue && p.queue.length > 0) ms = 0;
+    }
+    timer = setTimeout(finish, ms);
+  });
+});
+
+EM_JS(void, tarven_web_present, (const uint8_t* rgba, int width, int height), {
+  var p = Module.tarvenPage;
+  if (!p || !p.canvas) return;
+  var canvas = p.canvas;
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  if (!p.image || p.image.width !== width || p.image.height !== height) {
+    p.context = canvas.getContext("2d");
+    p.image = p.context.createImageData(width, height);
+  }
+  p.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+  p.context.putImageData(p.image, 0, 0);
+  if (p.state) p.state.frames++;
+});
+
+EM_JS(void, tarven_web_tone, (double startSeconds, double nowSeconds, int frequency, double seconds), {
+  var p = Module.tarvenPage;
+  if (p && p.speaker) p.speaker.tone(startSeconds, nowSeconds, frequency, seconds);
+});
+
+EM_JS(void, tarven_web_silence, (double atSeconds, double nowSeconds), {
+  var p = Module.tarvenPage;
+  if (p && p.speaker) p.speaker.silence(atSeconds, nowSeconds);
+});
+
+EM_JS(void, tarven_web_beep, (), {
+  var p = Module.tarvenPage;
+  if (p && p.speaker) p.speaker.beep();
+});
+
+EM_JS(void, tarven_web_mode, (int graphics), {
+  var p = Module.tarvenPage;
+  if (p && p.state) p.state.mode = graphics ? "graphics" : "text";
+});
+
+EM_JS(void, tarven_web_fatal, (const char* message), {
+  var p = Module.tarvenPage;
+  if (p && p.state) p.state.fatal = UTF8ToString(message);
+});
+
+EM_JS(void, tarven_web_ended, (int status), {
+  var p = Module.tarvenPage;
+  if (!p) return;
+  if (p.state) {
+    p.state.ended = true;
+    p.state.status = status;
+  }
+  if (p.onEnd) p.onEnd(status);
+});
+// clang-format on
+
+// --- The host -------------------------------------------------------------------
+
+namespace {
+
+// Blinking text: about two phases a second, like the VGA's 16-frame blink.
+constexpr double kBlinkPhaseMs = 267;
+// The longest a wait sleeps before looking at the blink and the screen again.
+constexpr double kLongestSleepMs = 100;
+
+constexpr double kFrameMs = 15;
+
+double startClockMs = 0;
+double presentedAtMs = 0;
+double speed = 1;  // machine time per real time; only the tests change it
+
+uint64_t shownVersion = ~uint64_t{0};
+bool shownGraphics = false;
+bool shownBlink = false;
+Picture picture;
+std::vector<uint32_t> rgba;
+
+double RealMs() { return tarven_web_clock_ms(); }
+
+bool BlinkOn() { return std::fmod(RealMs(), 2 * kBlinkPhaseMs) < kBlinkPhaseMs; }
+
+void Present(bool force) {
+  const bool blink = BlinkOn();
+  const bool blinkMatters = !M.graphicsActive;
+  if (!force && M.screenVersion == shownVersion && M.graphicsActive == shownGraphics &&
+      (!blinkMatters || blink == shownBlink)) {
+    return;
+  }
+  shownVersion = M.screenVersion;
+  shownGraphics = M.graphicsActive;
+  shownBlink = blink;
+  presentedAtMs = RealMs();
+  RenderScreen(M, blink, true, picture);
+  // 0xAARRGGBB words become the canvas's R, G, B, A bytes.
+  rgba.resize(picture.argb.size());
+  std::transform(picture.argb.begin(), picture.argb.end(), rgba.begin(), [](uint32_t c) {
+    return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+  });
+  tarven_web_present(reinterpret_cast<const uint8_t*>(rgba.data()), picture.width,
+                     picture.height);
+}
+
+// Hands the queued DOM events to the machine; true when a keystroke or a
+// button press arrived (what ends a wait for input).
+bool Deliver() {
+  bool arrived = false;
+  int a = 0, b = 0;
+  for (int type; (type = tarven_web_take_event(&a, &b)) != 0;) {
+    if (type == 1) {
+      PushKey(static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+      arrived = true;
+    } else if (type == 2) {
+      MoveMouseTo(a, b);
+    } else if (type == 3) {
+      PressMouseButton(a);
+      arrived = true;
+    }
+  }
+  return arrived;
+}
+
+double Seconds(int64_t ns) { return static_cast<double>(ns) / 1e9; }
+
+}  // namespace
+
+namespace web {
+
+void StartHost() {
+  speed = tarven_web_speed();
+  startClockMs = RealMs();
+  M.timeOfDayAtStartNs = static_cast<int64_t>(tarven_web_day_ms() * 1e6);
+  tarven_web_install_files();
+  tarven_web_mode(M.graphicsActive ? 1 : 0);
+  Present(true);
+}
+
+void EndHost(int status) {
+  Present(true);
+  tarven_web_ended(status);
+}
+
+}  // namespace web
+
+namespace host {
+
+int64_t Now() { return static_cast<int64_t>((RealMs() - startClockMs) * speed * 1e6); }
+
+void Wait(int64_t deadline, WaitKind kind) {
+  const bool forInput = kind == WaitKind::Input;
+  if (Deliver() && forInput) return;
+  Present(false);
+  const int64_t left = deadline - Now();
+  if (left <= 0) return;
+  double ms = static_cast<double>(left) / 1e6 / speed;
+  ms = std::min(ms, kLongestSleepMs);
+  const int why = !forInput ? 1 : M.keys.empty() ? 3 : 2;
+  tarven_web_sleep(ms, why);
+  Deliver();
+  Present(false);
+}
+
+void Poll() {
+  Deliver();
+  // A polling loop may change the screen on every pass; the canvas is
+  // updated at most once a display frame.
+  if (RealMs() - presentedAtMs >= kFrameMs) Present(false);
+  // The browser gets its turn on every pass; the timer lets at least a
+  // millisecond pass, as a poll does on the other hosts.
+  tarven_web_sleep(1, 0);
+  Deliver();
+}
+
+void SoundQueued(int64_t start, int frequency, int periods) {
+  if (frequency == 0) return;  // a rest: the speaker is quiet anyway
+  const double seconds = Seconds(PeriodsToNs(periods)) / speed;
+  tarven_web_tone(Seconds(start) / speed, Seconds(Now()) / speed, frequency, seconds);
+}
+
+void SoundSilenced(int64_t at) { tarven_web_silence(Seconds(at) / speed, Seconds(Now()) / speed); }
+
+void Beep() { tarven_web_beep(); }
+
+void ModeChanged(bool graphics) {
+  tarven_web_mode(graphics ? 1 : 0);
+  Present(true);
+}
+
+void FatalError(std::string_view message) {
+  const std::string text(message);
+  tarven_web_fatal(text.c_str());
+}
+
+void FileWritten(std::string_view path) {
+  const std::string name(path);
+  tarven_web_keep_file(name.c_str());
+}
+
+}  // namespace host

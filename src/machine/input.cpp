@@ -1,0 +1,174 @@
+// Keyboard buffer, mouse driver and clock-tick waits.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "host/host.h"
+#include "machine/machine.h"
+
+namespace {
+
+constexpr size_t kKeyBufferSize = 15;  // the BIOS buffer holds 15 keystrokes
+
+Keystroke TakeKey() {
+  const Keystroke k = M.keys.front();
+  M.keys.pop_front();
+  return k;
+}
+
+void WaitForInput() {
+  host::Wait(INT64_MAX, host::WaitKind::Input);
+}
+
+// Reads a button's press count and starts it again from 0.
+int TakePresses(int& count) {
+  const int n = count;
+  count = 0;
+  return n;
+}
+
+}  // namespace
+
+// --- Host side -------------------------------------------------------------
+
+void PushKey(uint8_t ascii, uint8_t scan) {
+  if (M.keys.size() >= kKeyBufferSize) {
+    host::Beep();  // the BIOS beeps and drops a keystroke into a full buffer
+    return;
+  }
+  M.keys.push_back({ascii, scan});
+}
+
+void MoveMouseTo(int x, int y) {
+  const int nx = std::clamp(x, M.mouseMinX, M.mouseMaxX);
+  const int ny = std::clamp(y, M.mouseMinY, M.mouseMaxY);
+  if (nx == M.mouseX && ny == M.mouseY) return;
+  M.mouseX = nx;
+  M.mouseY = ny;
+  if (M.pointerVisibility == 0) ++M.screenVersion;
+}
+
+void PressMouseButton(int button) {
+  if (button == 0) {
+    ++M.leftPresses;
+  } else if (button == 1) {
+    ++M.rightPresses;
+  }
+}
+
+// --- Keyboard ----------------------------------------------------------------
+
+void FlushKeys() {
+  M.keys.clear();
+}
+
+std::string ReadKey() {
+  while (M.keys.empty()) WaitForInput();
+  return std::string(1, static_cast<char>(TakeKey().ascii));
+}
+
+std::string WaitKeyIn(std::string_view allowed) {
+  for (;;) {
+    while (M.keys.empty()) WaitForInput();
+    int code = TakeKey().ascii;
+    if (code == 0) continue;  // arrows, function keys
+    if (code >= 'a' && code <= 'z') code -= 32;
+    const char c = static_cast<char>(code);
+    // Upper-casing comes first, so lower-case letters in `allowed` never match.
+    if (allowed.empty() || allowed.find(c) != std::string_view::npos) return std::string(1, c);
+  }
+}
+
+void PollInput(int mouseOn, int& ascii, int& scan, int& leftPresses, int& rightPresses) {
+  host::Poll();
+  ascii = 0;
+  scan = 0;
+  if (!M.keys.empty()) {
+    const Keystroke k = TakeKey();
+    ascii = k.ascii;
+    scan = k.scan;
+  }
+  if (mouseOn != 0) {
+    leftPresses = TakePresses(M.leftPresses);
+    rightPresses = TakePresses(M.rightPresses);
+  } else {
+    // The counts stay unread, so presses made meanwhile count at the next read.
+    leftPresses = 0;
+    rightPresses = 0;
+  }
+}
+
+void WaitInput(int mouseOn, int& ascii, int& scan, int& leftPresses, int& rightPresses) {
+  for (;;) {
+    if (!M.keys.empty()) {
+      const Keystroke k = TakeKey();
+      ascii = k.ascii;
+      scan = k.scan;
+      leftPresses = 0;
+      rightPresses = 0;
+      return;
+    }
+    if (mouseOn != 0) {
+      const int left = TakePresses(M.leftPresses);
+      const int right = TakePresses(M.rightPresses);
+      if (left > 0 || right > 0) {
+        ascii = 0;
+        scan = 0;
+        leftPresses = left;
+        rightPresses = right;
+        return;
+      }
+    }
+    WaitForInput();
+  }
+}
+
+// --- Ticks ---------------------------------------------------------------------
+
+void WaitTicks(unsigned n) {
+  int64_t noted = TickCountAt(Now());
+  for (unsigned changes = 0; changes < n;) {
+    host::Wait(TickStartNs(noted + 1), host::WaitKind::Time);
+    const int64_t tick = TickCountAt(Now());
+    // A jump over several ticks is seen as one change, as a polling loop would.
+    if (tick != noted) {
+      noted = tick;
+      ++changes;
+    }
+  }
+}
+
+void WaitSeconds(unsigned n) {
+  const uint32_t ticks = static_cast<uint32_t>(18u * n);  // formed in 32 bits
+  WaitTicks(ticks);
+}
+
+// --- Mouse ---------------------------------------------------------------------
+
+void MouseShow() {
+  if (M.pointerVisibility == 0) return;
+  ++M.pointerVisibility;
+  if (M.pointerVisibility == 0) ++M.screenVersion;
+}
+
+void MouseHide() {
+  if (M.pointerVisibility == 0) ++M.screenVersion;
+  --M.pointerVisibility;
+}
+
+void MouseGetPosition(int& x, int& y) {
+  x = M.mouseX;
+  y = M.mouseY;
+}
+
+void MouseSetPosition(int x, int y) {
+  MoveMouseTo(x, y);
+}
+
+void MouseSetLimits(int minX, int minY, int maxX, int maxY) {
+  M.mouseMinX = std::min(minX, maxX);
+  M.mouseMaxX = std::max(minX, maxX);
+  M.mouseMinY = std::min(minY, maxY);
+  M.mouseMaxY = std::max(minY, maxY);
+  MoveMouseTo(M.mouseX, M.mouseY);
+}

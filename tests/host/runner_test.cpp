@@ -1,0 +1,86 @@
+// tarven-run as a program: the real game under a script, through the
+// scenario harness.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveAssets() {
+  for (const char* name : {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT"}) {
+    if (!fs::exists(fs::path(TARVEN_GAME_DIR) / name)) return false;
+  }
+  return true;
+}
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = harness::MakeGameDir(); }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(RunnerTest, EmptyFolderReportsTheFirstMissingAsset) {
+  for (const char* name : {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT"}) fs::remove(dir_ / name);
+  const harness::RunResult run = harness::RunScript(dir_, "wait 1s\ndump screen.bin\nidle\n");
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_EQ(run.TimeOf("beep"), 0.0);
+  EXPECT_EQ(run.Find("exit").size(), 1u);
+  EXPECT_EQ(run.Find("end").size(), 0u);
+  EXPECT_NE(run.errors.find("MISSING TARVEN1.OVL FILE"), std::string::npos) << run.errors;
+  const harness::TextDump screen = harness::ReadTextDump(dir_ / "screen.bin");
+  EXPECT_EQ(screen.TextAt(1, 1, 24), "MISSING TARVEN1.OVL FILE");
+}
+
+TEST_F(RunnerTest, EachMissingAssetIsNamed) {
+  if (!HaveAssets()) GTEST_SKIP() << "no asset files in " << TARVEN_GAME_DIR;
+  for (const char* name : {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = harness::MakeGameDir();
+    fs::remove(dir / name);
+    const harness::RunResult run = harness::RunScript(dir, "idle\n");
+    EXPECT_NE(run.exitStatus, 0);
+    EXPECT_NE(run.errors.find("MISSING " + std::string(name) + " FILE"), std::string::npos);
+    fs::remove_all(dir);
+  }
+}
+
+TEST_F(RunnerTest, UnreadableLineStopsWithItsNumber) {
+  const harness::RunResult run = harness::RunScript(dir_, "# start\nwait 1s\nwiggle 3\nidle\n");
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.errors.find("line 3"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.Find("> wait 1s").size(), 1u);
+  EXPECT_TRUE(run.Find("exit").empty());
+}
+
+TEST_F(RunnerTest, ScriptRunningOutEndsTheRunWithStatusZero) {
+  if (!HaveAssets()) GTEST_SKIP() << "no asset files in " << TARVEN_GAME_DIR;
+  const harness::RunResult run = harness::RunScript(dir_, "idle\ndump title.bin\n");
+  EXPECT_EQ(run.exitStatus, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.Events().back(), "end");
+  EXPECT_EQ(run.Find("mode graphics").size(), 1u);
+  // The idle ended at the question, which waits for Y or N.
+  const harness::GraphicsDump title = harness::ReadGraphicsDump(dir_ / "title.bin");
+  EXPECT_EQ(title.TextAt(23, 5, 32), "DO YOU NEED INSTRUCTIONS (Y/N) ?");
+}
+
+TEST_F(RunnerTest, SameScriptGivesTheSameRun) {
+  if (!HaveAssets()) GTEST_SKIP() << "no asset files in " << TARVEN_GAME_DIR;
+  const std::string script =
+      "clock 09:30:00\nidle\nkey n\nwait 3s\nclick 50 180\nclick 40 30\nidle\n"
+      "dump a.bin\nkey q\nidle 10s\n";
+  const harness::RunResult first = harness::RunScript(dir_, script);
+  const std::string firstDump = harness::ReadFileBytes(dir_ / "a.bin");
+  const harness::RunResult second = harness::RunScript(dir_, script);
+  EXPECT_EQ(first.log, second.log);
+  EXPECT_EQ(firstDump, harness::ReadFileBytes(dir_ / "a.bin"));
+  EXPECT_EQ(first.exitStatus, second.exitStatus);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "host/headless/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Valid {
+  const char* line;
+  CommandKind kind;
+  int64_t durationNs;
+  std::vector<std::pair<int, int>> keys;  // ascii, scan
+};
+
+TEST(ScriptLine, ReadsCommandsWithTheirArguments) {
+  const Valid cases[] = {
+      {"wait 1500ms", CommandKind::Wait, 1'500'000'000, {}},
+      {"wait 2.5s", CommandKind::Wait, 2'500'000'000, {}},
+      {"wait 0.001s", CommandKind::Wait, 1'000'000, {}},
+      {"wait 0ms", CommandKind::Wait, 0, {}},
+      {"wait 36t", CommandKind::Wait, TickStartNs(36), {}},
+      {"wait 1t", CommandKind::Wait, TickStartNs(1), {}},
+      {"  idle  ", CommandKind::Idle, 600 * kNsPerSecond, {}},
+      {"idle 5s", CommandKind::Idle, 5 * kNsPerSecond, {}},
+      {"clock 23:59:59.99", CommandKind::Clock, (86399 * 100 + 99) * (kNsPerSecond / 100), {}},
+      {"clock 00:00:01", CommandKind::Clock, kNsPerSecond, {}},
+      {"key a", CommandKind::Key, 0, {{'a', 0x1E}}},
+      {"key A", CommandKind::Key, 0, {{'A', 0x1E}}},
+      {"key 1", CommandKind::Key, 0, {{'1', 0x02}}},
+      {"key ?", CommandKind::Key, 0, {{'?', 0x35}}},
+      {"key |", CommandKind::Key, 0, {{'|', 0x2B}}},
+      {"key space", CommandKind::Key, 0, {{32, 0x39}}},
+      {"key enter", CommandKind::Key, 0, {{13, 0x1C}}},
+      {"key esc", CommandKind::Key, 0, {{27, 0x01}}},
+      {"key backspace", CommandKind::Key, 0, {{8, 0x0E}}},
+      {"key tab", CommandKind::Key, 0, {{9, 0x0F}}},
+      {"key up", CommandKind::Key, 0, {{0, 0x48}}},
+      {"key pgdn", CommandKind::Key, 0, {{0, 0x51}}},
+      {"key del", CommandKind::Key, 0, {{0, 0x53}}},
+      {"key f1", CommandKind::Key, 0, {{0, 0x3B}}},
+      {"key f10", CommandKind::Key, 0, {{0, 0x44}}},
+      {"key f12", CommandKind::Key, 0, {{0, 0x86}}},
+      {"text Hi 5", CommandKind::Text, 0, {{'H', 0x23}, {'i', 0x17}, {' ', 0x39}, {'5', 0x06}}},
+      {"text  x", CommandKind::Text, 0, {{' ', 0x39}, {'x', 0x2D}}},
+      {"# a comment", CommandKind::None, 0, {}},
+      {"", CommandKind::None, 0, {}},
+      {" \t\r", CommandKind::None, 0, {}},
+  };
+  for (const Valid& c : cases) {
+    SCOPED_TRACE(c.line);
+    ScriptCommand command;
+    std::string error;
+    ASSERT_TRUE(ParseScriptLine(c.line, command, error)) << error;
+    EXPECT_EQ(command.kind, c.kind);
+    if (c.kind == CommandKind::Wait || c.kind == CommandKind::Idle ||
+        c.kind == CommandKind::Clock) {
+      EXPECT_EQ(command.durationNs, c.durationNs);
+    }
+    std::vector<std::pair<int, int>> keys;
+    for (const Keystroke& k : command.keys) keys.emplace_back(k.ascii, k.scan);
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
+TEST(ScriptLine, TickWaitsCoverTheirTicks) {
+  for (int ticks : {1, 18, 36, 1092}) {
+    ScriptCommand command;
+    std::string error;
+    ASSERT_TRUE(ParseScriptLine("wait " + std::to_string(ticks) + "t", command, error));
+    EXPECT_EQ(TickCountAt(command.durationNs), ticks);
+    EXPECT_EQ(TickCountAt(command.durationNs - 1), ticks - 1);
+  }
+}
+
+TEST(ScriptLine, ReadsPositionsFilesAndEcho) {
+  ScriptCommand command;
+  std::string error;
+  ASSERT_TRUE(ParseScriptLine("  move 10 20 \r\n", command, error));
+  EXPECT_EQ(command.kind, CommandKind::Move);
+  EXPECT_TRUE(command.hasPosition);
+  EXPECT_EQ(command.x, 10);
+  EXPECT_EQ(command.y, 20);
+  EXPECT_EQ(command.echo, "move 10 20");
+
+  ASSERT_TRUE(ParseScriptLine("click", command, error));
+  EXPECT_EQ(command.kind, CommandKind::Click);
+  EXPECT_FALSE(command.hasPosition);
+
+  ASSERT_TRUE(ParseScriptLine("click 319 199", command, error));
+  EXPECT_TRUE(command.hasPosition);
+  EXPECT_EQ(command.x, 319);
+  EXPECT_EQ(command.y, 199);
+
+  ASSERT_TRUE(ParseScriptLine("shot my shot.png ", command, error));
+  EXPECT_EQ(command.kind, CommandKind::Shot);
+  EXPECT_EQ(command.file, "my shot.png");
+
+  ASSERT_TRUE(ParseScriptLine("dump level1.bin", command, error));
+  EXPECT_EQ(command.kind, CommandKind::Dump);
+  EXPECT_EQ(command.file, "level1.bin");
+}
+
+TEST(ScriptLine, RefusesLinesItCannotRead) {
+  const char* cases[] = {
+      "jump 3",
+      "Wait 1s",
+      "wait",
+      "wait 10",
+      "wait -1s",
+      "wait 1.s",
+      "wait .5s",
+      "wait 1e3ms",
+      "wait 1.5x",
+      "wait 1 s",
+      "wait 1s 2s",
+      "idle 5s 6s",
+      "idle forever",
+      "key",
+      "key ctrl",
+      "key ab",
+      "key a b",
+      "move 10",
+      "move a b",
+      "move 1 2 3",
+      "click 5",
+      "clock",
+      "clock 24:00:00",
+      "clock 12:00",
+      "clock 12:60:00",
+      "clock 1:00:00",
+      "clock 12:00:00.5",
+      "dump",
+      "shot   ",
+      "text",
+      "text caf\xC3\xA9",
+  };
+  for (const char* line : cases) {
+    SCOPED_TRACE(line);
+    ScriptCommand command;
+    std::string error;
+    EXPECT_FALSE(ParseScriptLine(line, command, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The end of a level: the clock's minute, the space bar, the evaluation's
+// texts, marks and score, its silence with the sound off, and many levels
+// played in a row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scenario_helpers.h"
+
+namespace {
+
+using namespace scenario;
+namespace fs = std::filesystem;
+
+struct Spare {
+  int c;
+  int r;
+};
+
+// Free boxes away from the source's column, as many as asked.
+std::vector<Spare> SpareBoxes(const GraphicsDump& dump, size_t count) {
+  std::vector<Spare> boxes;
+  for (int c = 3; c <= 12 && boxes.size() < count; ++c) {
+    for (int r = 1; r <= 8 && boxes.size() < count; ++r) {
+      if (BoxFree(dump, c, r) && ContentOf(dump, c, r) == Content::kBlank) boxes.push_back({c, r});
+    }
+  }
+  return boxes;
+}
+
+bool UnderKeyBand(int c, int r) {
+  return BoxX(c) + 24 >= 72 && BoxX(c) <= 247 && BoxY(r) + 20 >= 64 && BoxY(r) <= 87;
+}
+
+TEST(LevelClock, EndsTheLevelAfterItsMinuteAndTheDryCanalsAreMissedPaths) {
+  const std::string clock = "09:09:09.50";
+  const fs::path dir = harness::MakeGameDir();
+  const std::string opening = ToFirstLevel(clock) + "wait 2100ms\n";
+  harness::RunScript(dir, opening + "dump layout.dmp\n");
+  const GraphicsDump layout = harness::ReadGraphicsDump(dir / "layout.dmp");
+  const std::vector<Spare> spare = SpareBoxes(layout, 2);
+  ASSERT_EQ(spare.size(), 2u);
+
+  // Two canals that no water can reach: the source's box stays empty.
+  std::string script = opening + PlaceScript(1, spare[0].c, spare[0].r);
+  harness::RunScript(dir, script + "dump offer.dmp\n");
+  const std::vector<int> offered = OfferedKinds(harness::ReadGraphicsDump(dir / "offer.dmp"));
+  ASSERT_EQ(offered.size(), 2u);
+  script += PlaceScript(offered[0], spare[1].c, spare[1].r) + "dump placed.dmp\n";
+  RunResult run = harness::RunScript(dir, script);
+  const double zero = LevelClockZero(clock, TimeOfNth(run, "> key n"));
+  const double now = TimeOfNth(run, "> dump placed.dmp");
+  ASSERT_LT(now, zero + 9000);
+  run = harness::RunScript(dir, script + "wait " + std::to_string(std::lround(zero + 10000 - now)) +
+                                    "ms\ndump ten.dmp\nidle\ndump end.dmp\n");
+
+  // Ten seconds in: the digits, and the hand at y 2*10+18 over its trail.
+  const GraphicsDump ten = harness::ReadGraphicsDump(dir / "ten.dmp");
+  EXPECT_EQ(ten.TextAt(1, 39, 2), "10");
+  EXPECT_TRUE(SameBlock(ten, 308, 38, PlayScreenPicture(), 308, 18, 6, 10));
+
+  // The first "00" armed nothing; the minute ends the level, not earlier.
+  const double evaluationAt = TimeOfNth(run, "tone 262 31");
+  EXPECT_GE(evaluationAt, zero + 59500);
+  EXPECT_LE(evaluationAt, zero + 59530);
+  const int ticks = CountBetween(run, "tone 100 3", zero - 500, evaluationAt);
+  EXPECT_GE(ticks, 58);
+  EXPECT_LE(ticks, 60);
+
+  // 110 + 31 - 12 + 33 - 60: missed, two dry canals, the full minute.
+  const GraphicsDump end = harness::ReadGraphicsDump(dir / "end.dmp");
+  EXPECT_EQ(end.TextAt(23, 3, 13), "1 HOME LOST  ");
+  EXPECT_EQ(end.TextAt(23, 16, 22), "  COMPUTING SCORE: 102");
+  EXPECT_EQ(CountBetween(run, "tone 300 3", evaluationAt, 1e12), 2);  // one sweep per dry canal
+  // Between the two sweeps' last tones: the wait of 7 ticks behind the first
+  // mark and the twenty tones of the second sweep before its last.
+  const double sweepGap = TimeOfNth(run, "tone 300 3", 2) - TimeOfNth(run, "tone 300 3", 1);
+  EXPECT_GE(sweepGap, 6 * kTickMs + 20 * 5);
+  EXPECT_LE(sweepGap, 7 * kTickMs + 20 * 5.5);
+  for (int c = 1; c <= 12; ++c) {
+    for (int r = 1; r <= 8; ++r) {
+      if (UnderKeyBand(c, r) || !BoxFree(layout, c, r) ||
+          ContentOf(layout, c, r) != Content::kBlank) {
+        continue;
+      }
+      EXPECT_TRUE(BoxShows(end, c, r, kLostTileBox)) << c << "," << r;
+    }
+  }
+}
+
+// The space bar in the first moments of a level, while the clock still
+// reads "00", with the sound on and (after S) off.
+TEST(Evaluation, SpaceWhileTheClockReadsZeroIsChargedSixtyAndSoundOffKeepsTheWaits) {
+  const std::string clock = "12:00:00.30";
+  struct Outcome {
+    RunResult run;
+    GraphicsDump end;
+    double spaceAt;
+    double keyBandAt;
+  };
+  const auto play = [&](bool soundOff) {
+    const fs::path dir = harness::MakeGameDir();
+    const std::string toggle = soundOff ? "key s\nwait 2100ms\n" : "";
+    Outcome o{harness::RunScript(dir, ToFirstLevel(clock) + "wait 2030ms\n" + toggle +
+                                          "dump before.dmp\nkey space\nidle\ndump end.dmp\n"),
+              {},
+              0,
+              0};
+    EXPECT_EQ(harness::ReadGraphicsDump(dir / "before.dmp").TextAt(1, 39, 2), "00") << soundOff;
+    o.end = harness::ReadGraphicsDump(dir / "end.dmp");
+    o.spaceAt = TimeOfNth(o.run, "> key space");
+    o.keyBandAt = TimeOfNth(o.run, "> idle", 2);
+    return o;
+  };
+  const Outcome on = play(false);
+  const Outcome off = play(true);
+
+  // 110 + 31 + 33 - 60: no canal, nothing reached, the clock at "00".
+  EXPECT_EQ(on.end.TextAt(23, 3, 13), "1 HOME LOST  ");
+  EXPECT_EQ(on.end.TextAt(23, 16, 22), "  COMPUTING SCORE: 114");
+  for (int row = 9; row <= 23; ++row) EXPECT_EQ(off.end.RowText(row), on.end.RowText(row)) << row;
+
+  EXPECT_GT(SoundsBetween(on.run, on.spaceAt, on.keyBandAt), 0);
+  EXPECT_EQ(SoundsBetween(off.run, off.spaceAt, 1e12), 0);
+  // Only the waits are left: 11 seconds of 18 ticks, four flashes of one
+  // tick, "NONE" in four steps of five, nine count-up values of one.
+  const double waits = (11 * 18 + 4 + 4 * 5 + 9) * kTickMs;
+  EXPECT_GT(off.keyBandAt - off.spaceAt, waits - kTickMs);
+  EXPECT_LE(off.keyBandAt - off.spaceAt, waits + 3);
+  EXPECT_GT(on.keyBandAt - on.spaceAt, off.keyBandAt - off.spaceAt);
+}
+
+TEST(ManyLevels, ThirtyLevelsInARowEndNormally) {
+  const fs::path dir = harness::MakeGameDir();
+  // A table no total of these games enters, so no initials are asked.
+  {
+    std::ofstream table(dir / "TARVROL.SCR", std::ios::binary);
+    for (int i = 0; i < 5; ++i) table << "ZZZ, 30000 \r\n";
+  }
+  std::string script = ToFirstLevel("16:00:00.00");
+  for (int level = 1; level <= 30; ++level) {
+    script += "wait 2100ms\nkey space\nidle\nkey x\nidle\n";
+    if (level % 6 != 0) {
+      script += "key c\n";
+    } else if (level < 30) {
+      script += "key n\n";
+    }
+  }
+  script += "dump over.dmp\n";
+  const RunResult run = harness::RunScript(dir, script);
+
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_TRUE(run.Find("fatal").empty());
+  EXPECT_EQ(run.Find("tone 1000 33").size(), 30u);  // one total per evaluation
+  const GraphicsDump over = harness::ReadGraphicsDump(dir / "over.dmp");
+  EXPECT_NE(over.RowText(7).find("YOUR TOTAL:"), std::string::npos) << over.RowText(7);
+}
+
+}  // namespace

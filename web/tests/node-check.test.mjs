@@ -1,0 +1,96 @@
+// The browser build under Node, without a browser: the same tarven.js and
+// tarven.wasm the page loads, given the asset files, a stand-in canvas that
+// keeps the last picture, and a clock running 20 times faster than real time
+// so a level passes in moments. It checks the game's road through the web
+// host: the title and start question, a level, the water, the menu, the
+// closing screen and the exit status.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+
+import {
+  ASSETS, Screen, assetData, gamePalette, readSiteFile, showsTextAt, siteDir, until,
+} from './support.mjs';
+
+const createTarven = createRequire(import.meta.url)(join(siteDir, 'tarven.js'));
+const palette = gamePalette();
+const WATER = palette[90];
+
+const KEYS = { n: [110, 0x31], q: [113, 0x10], x: [120, 0x2d], space: [32, 0x39] };
+
+async function startGame(assets = ASSETS) {
+  const files = {};
+  for (const name of assets) files[name] = new Uint8Array(readSiteFile(name));
+  let image = null;
+  const canvas = {
+    width: 0,
+    height: 0,
+    getContext: () => ({
+      createImageData: (width, height) => ({ width, height, data: new Uint8ClampedArray(width * height * 4) }),
+      putImageData: (shown) => { image = shown; },
+    }),
+  };
+  const page = {
+    canvas, queue: [], wake: null, files, speed: 20,
+    state: { mode: 'text', frames: 0, delivered: 0, polls: 0, waitingForKey: false, ended: false },
+  };
+  const errors = [];
+  await createTarven({
+    tarvenPage: page, wasmBinary: readSiteFile('tarven.wasm'), printErr: (text) => errors.push(text),
+  });
+  const state = page.state;
+  return {
+    state,
+    errors,
+    screen: () => new Screen(image.data, image.width, image.height),
+    press(name) {
+      page.queue.push([1, ...KEYS[name]]);
+      if (page.wake) page.wake();
+    },
+    // The game took every key so far and waits for the next one.
+    waitsForKey: (what) => until(what, () => state.waitingForKey && page.queue.length === 0, 20000),
+  };
+}
+
+test('a level and the way out, through the web host', async () => {
+  const game = await startGame();
+  const { state } = game;
+
+  await game.waitsForKey('the start question');
+  assert.equal(state.mode, 'graphics');
+  assert.ok(showsTextAt(game.screen(), 23, 5, 36, palette), 'the question on row 23');
+
+  game.press('n');
+  const polls = state.polls;
+  await until('the play loop', () => state.polls > polls + 20, 20000);
+  const playScreen = assetData('TARVEN2.OVL');
+  assert.ok(game.screen().likeness(playScreen, palette) > 0.6, 'the play screen is shown');
+  assert.equal(game.screen().count(6, 6, 305, 173, WATER), 0, 'no water before the release');
+
+  game.press('space');
+  await game.waitsForKey('the key after the evaluation');
+  assert.ok(game.screen().count(0, 0, 319, 199, WATER) > 0, 'the water ran');
+
+  game.press('x');
+  await game.waitsForKey('the menu between levels');
+  assert.ok(showsTextAt(game.screen(), 17, 10, 22, palette), '"Grand Total:" on row 17');
+
+  game.press('q');
+  await game.waitsForKey('the closing screen');
+  assert.equal(state.mode, 'text');
+  assert.equal(game.screen().width, 720);
+
+  game.press('x');
+  await until('the end of the program', () => state.ended, 20000);
+  assert.equal(state.status, 0);
+  assert.deepEqual(game.errors, []);
+});
+
+test('a missing asset file ends the program with its message', async () => {
+  const game = await startGame(['TARVEN1.OVL', 'TARVEN.DAT']);
+  await until('the end of the program', () => game.state.ended, 20000);
+  assert.equal(game.state.status, 1);
+  assert.equal(game.state.mode, 'text');
+  assert.ok(game.errors.some((line) => line.includes('MISSING TARVEN2.OVL FILE')), game.errors.join('\n'));
+});
