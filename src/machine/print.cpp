@@ -29,7 +29,7 @@ void Print(std::string_view text, bool lineEnd) {
   const int columns = M.graphicsActive ? kGraphicsColumns : kTextColumns;
   if (row < 1 || row > kTextRows) Fatal("print on row " + std::to_string(row));
   // The cursor may stand right behind the last column after a print without a line end.
-  if (col < 1 || col > columns + 1 || (!text.empty() && col > columns)) {
+  if (col < 1 || col > columns + 1) {
     Fatal("print at column " + std::to_string(col) + " of " + std::to_string(columns));
   }
   if (col - 1 + static_cast<int>(text.size()) > columns) {

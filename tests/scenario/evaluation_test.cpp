@@ -75,10 +75,14 @@ TEST(LevelClock, EndsTheLevelAfterItsMinuteAndTheDryCanalsAreMissedPaths) {
   const GraphicsDump end = harness::ReadGraphicsDump(dir / "end.dmp");
   EXPECT_EQ(end.TextAt(23, 3, 13), "1 HOME LOST  ");
   EXPECT_EQ(end.TextAt(23, 16, 22), "  COMPUTING SCORE: 102");
-  EXPECT_EQ(CountBetween(run, "tone 300 3", evaluationAt, 1e12), 2);  // one sweep per dry canal
-  // Between the two sweeps' last tones: the wait of 7 ticks behind the first
-  // mark and the twenty tones of the second sweep before its last.
-  const double sweepGap = TimeOfNth(run, "tone 300 3", 2) - TimeOfNth(run, "tone 300 3", 1);
+  // One sweep per dry canal. Between the two sweeps' last tones: the wait of 7 ticks behind the
+  // first mark and the twenty tones of the second sweep before its last.
+  std::vector<double> sweepEnds;
+  for (const Event& e : TimedEvents(run)) {
+    if (e.text == "tone 300 3" && e.ms > evaluationAt) sweepEnds.push_back(e.ms);
+  }
+  ASSERT_EQ(sweepEnds.size(), 2u);
+  const double sweepGap = sweepEnds[1] - sweepEnds[0];
   EXPECT_GE(sweepGap, 6 * kTickMs + 20 * 5);
   EXPECT_LE(sweepGap, 7 * kTickMs + 20 * 5.5);
   for (int c = 1; c <= 12; ++c) {

@@ -21,10 +21,10 @@ namespace {
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 720;
 // The screen is looked at every clock tick (blinking text, a changed pointer)
-// and shown again at least once a second even when nothing changed; changes
+// and shown again every few seconds even when nothing changed; changes
 // are shown at once, but no more often than the fastest frame rate.
 constexpr int64_t kTickNs = 65536LL * kNsPerSecond / 1193180;
-constexpr int64_t kRefreshNs = kNsPerSecond;
+constexpr int64_t kRefreshNs = 5 * kNsPerSecond;
 constexpr int64_t kFastestFrameNs = kNsPerSecond / 120;
 // VGA blinks text at 70 frames a second, 16 frames on and 16 off.
 constexpr int64_t kBlinkCycleNs = 32 * kNsPerSecond / 70;
