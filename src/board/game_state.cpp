@@ -2,4 +2,6 @@
 
 GameState Game;
 
-void ClearGameState() { Game = GameState{}; }
+void ClearGameState() {
+  Game = GameState{};
+}

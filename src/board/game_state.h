@@ -11,9 +11,9 @@
 #include "machine/machine.h"
 
 // Colour roles of the board's pictures.
-constexpr int ChannelColour = 1;    // dry canal channel
-constexpr int BankColour = 153;     // canal banks: where the water stops
-constexpr int OccupiedColour = 152; // corner of a box that is not free
+constexpr int ChannelColour = 1;     // dry canal channel
+constexpr int BankColour = 153;      // canal banks: where the water stops
+constexpr int OccupiedColour = 152;  // corner of a box that is not free
 constexpr int WaterColour = 90;
 
 constexpr int LastLevel = 6;

@@ -63,7 +63,9 @@ struct SpriteBuffer {
   int Height() const;  // 0 when empty
 };
 // Room a buffer needs for a w x h block: 4 + w*h bytes.
-constexpr size_t BlockRoom(int w, int h) { return 4 + static_cast<size_t>(w) * h; }
+constexpr size_t BlockRoom(int w, int h) {
+  return 4 + static_cast<size_t>(w) * h;
+}
 
 void SetGraphicsMode();
 void SetTextMode();
@@ -138,7 +140,7 @@ int64_t PeriodsToNs(int64_t periods);
 // ---------------------------------------------------------------------------
 // Strings, time and random numbers.
 
-std::string TimeOfDay();                  // "hh:mm:ss", rounded to the second
+std::string TimeOfDay();                   // "hh:mm:ss", rounded to the second
 void SetTimeOfDay(std::string_view time);  // keeps an offset; never the host clock
 float SecondsSinceMidnight();
 float Random();
@@ -150,9 +152,9 @@ void STRIP(std::string& text);
 void UpperCase(std::string& text);
 void TrimText(std::string& text, int flags, int& newLength);
 
-int INT(double x);              // largest integer not above x
-int RoundHalfEven(double x);    // nearest integer, halves to even
-std::string NumberText(int n);  // " 5", "-5"
+int INT(double x);                     // largest integer not above x
+int RoundHalfEven(double x);           // nearest integer, halves to even
+std::string NumberText(int n);         // " 5", "-5"
 int TextValue(std::string_view text);  // "07" -> 7; no number -> 0
 
 // ---------------------------------------------------------------------------
@@ -190,7 +192,7 @@ struct Machine {
   int leftPresses = 0, rightPresses = 0;
 
   int64_t timeOfDayAtStartNs = 12LL * 3600 * kNsPerSecond;  // set by the host
-  int64_t timeOfDayOffsetNs = 0;                             // SetTimeOfDay
+  int64_t timeOfDayOffsetNs = 0;                            // SetTimeOfDay
 
   std::deque<SoundSegment> sound;  // queued and sounding segments
 
@@ -204,6 +206,6 @@ extern Machine M;
 
 // Host side: input arriving, the mouse moving.
 void PushKey(uint8_t ascii, uint8_t scan);
-void MoveMouseTo(int x, int y);    // mouse units, held inside the limits
+void MoveMouseTo(int x, int y);     // mouse units, held inside the limits
 void PressMouseButton(int button);  // 0 left, 1 right
-void ResetMachine();               // back to the power-on state
+void ResetMachine();                // back to the power-on state

@@ -43,7 +43,9 @@ struct GraphicsDump {
 
 struct TextDump {
   std::array<uint8_t, 4000> cells{};
-  char Char(int row, int col) const { return static_cast<char>(cells[((row - 1) * 80 + col - 1) * 2]); }
+  char Char(int row, int col) const {
+    return static_cast<char>(cells[((row - 1) * 80 + col - 1) * 2]);
+  }
   int Attr(int row, int col) const { return cells[((row - 1) * 80 + col - 1) * 2 + 1]; }
   std::string RowText(int row) const;
   std::string TextAt(int row, int col, int length) const;

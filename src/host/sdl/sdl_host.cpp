@@ -5,6 +5,7 @@
 #include "host/sdl/sdl_host.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -25,7 +26,7 @@ constexpr int kDefaultHeight = 720;
 // are shown at once, but no more often than the fastest frame rate.
 constexpr int64_t kTickNs = 65536LL * kNsPerSecond / 1193180;
 constexpr int64_t kRefreshNs = 5 * kNsPerSecond;
-constexpr int64_t kFastestFrameNs = kNsPerSecond / 120;
+constexpr int64_t kFastestFrameNs = kNsPerSecond / 60;
 // VGA blinks text at 70 frames a second, 16 frames on and 16 off.
 constexpr int64_t kBlinkCycleNs = 32 * kNsPerSecond / 70;
 // The PC's beep, through the speaker.
@@ -57,6 +58,7 @@ struct Shown {
 Shown shown;
 bool windowChanged = true;
 int64_t lastPresentNs = -kRefreshNs;
+int64_t lastLookNs = -kRefreshNs;
 
 // Mouse: the pointer position last set from the host, to notice when the
 // game moved it, and the host position of our own cursor warp.
@@ -101,8 +103,8 @@ void DestroyTexture(SDL_Texture*& texture) {
   texture = nullptr;
 }
 
-void Present(const Shown& now) {
-  RenderScreen(M, now.blinkOn, true, picture);
+// Draws `picture` into the window.
+void Present() {
   if (source == nullptr || sourceW != picture.width || sourceH != picture.height) {
     DestroyTexture(source);
     source = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -147,20 +149,56 @@ void Present(const Shown& now) {
   if (shownTexture == source) SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
 }
 
+// The screen memory the window shows, to tell a real change from a rewrite
+// of the same pixels.
+struct ShownMemory {
+  bool graphics = false;
+  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
+  std::array<uint8_t, 768> palette{};
+  std::array<uint8_t, kTextRows * kTextColumns * 2> cells{};
+};
+ShownMemory shownMemory;
+
+bool ScreenMemoryUnchanged() {
+  if (M.graphicsActive != shownMemory.graphics) return false;
+  if (M.graphicsActive) return M.pixels == shownMemory.pixels && M.palette == shownMemory.palette;
+  return M.cells == shownMemory.cells;
+}
+
+void KeepScreenMemory() {
+  shownMemory.graphics = M.graphicsActive;
+  if (M.graphicsActive) {
+    shownMemory.pixels = M.pixels;
+    shownMemory.palette = M.palette;
+  } else {
+    shownMemory.cells = M.cells;
+  }
+}
+
 // Shows the screen when it changed or a refresh is due. Returns when the
 // next look is due.
 int64_t ShowIfDue(int64_t now) {
   const Shown want = WhatToShow(now);
   const bool changed = windowChanged || !(want == shown);
-  const int64_t sinceLast = now - lastPresentNs;
-  if ((changed && sinceLast >= kFastestFrameNs) || sinceLast >= kRefreshNs) {
-    Present(want);
+  const bool refreshDue = now - lastPresentNs >= kRefreshNs;
+  if ((changed && now - lastLookNs >= kFastestFrameNs) || refreshDue) {
+    lastLookNs = now;
+    // The game rewrites its clock on every pass of the play loop, mostly
+    // with the same digits: only a screen that differs is drawn again.
+    Shown sameVersion = want;
+    sameVersion.version = shown.version;
+    const bool same = !windowChanged && sameVersion == shown && ScreenMemoryUnchanged();
+    if (!same || refreshDue) {
+      RenderScreen(M, want.blinkOn, true, picture);
+      Present();
+      KeepScreenMemory();
+      lastPresentNs = now;
+    }
     shown = want;
     windowChanged = false;
-    lastPresentNs = now;
-    return now + kTickNs;
+    return std::min(now + kTickNs, lastPresentNs + kRefreshNs);
   }
-  if (changed) return lastPresentNs + kFastestFrameNs;
+  if (changed) return lastLookNs + kFastestFrameNs;
   return std::min(now + kTickNs, lastPresentNs + kRefreshNs);
 }
 
