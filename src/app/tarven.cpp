@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow/flow.h"
+#include "host/host.h"
 #include "host/sdl/sdl_host.h"
 #include "machine/machine.h"
 
@@ -21,7 +22,8 @@ int64_t LocalTimeOfDayNs() {
   const auto subSecond = std::chrono::duration_cast<std::chrono::nanoseconds>(
                              now.time_since_epoch() - std::chrono::seconds(seconds))
                              .count();
-  return sinceMidnight * kNsPerSecond + (subSecond >= 0 && subSecond < kNsPerSecond ? subSecond : 0);
+  return sinceMidnight * kNsPerSecond +
+         (subSecond >= 0 && subSecond < kNsPerSecond ? subSecond : 0);
 }
 
 }  // namespace
@@ -32,7 +34,10 @@ int main() {
     std::fprintf(stderr, "tarven: %s\n", error.c_str());
     return 1;
   }
-  M.timeOfDayAtStartNs = LocalTimeOfDayNs();
+  // Machine time started inside Open (opening the sound device may take a
+  // while): the time of day at machine time 0 is now less what has passed.
+  constexpr int64_t kDayNs = 24LL * 3600 * kNsPerSecond;
+  M.timeOfDayAtStartNs = ((LocalTimeOfDayNs() - host::Now()) % kDayNs + kDayNs) % kDayNs;
   const int status = RunGame();
   sdl_host::Close();
   return status;

@@ -31,7 +31,9 @@ std::vector<float> RenderMs(SpeakerSynth& synth, double lengthMs) {
   return out;
 }
 
-size_t SampleAt(double ms) { return static_cast<size_t>(ms * kRate / 1000); }
+size_t SampleAt(double ms) {
+  return static_cast<size_t>(ms * kRate / 1000);
+}
 
 double Peak(const std::vector<float>& s, double fromMs, double toMs) {
   double peak = 0;

@@ -12,13 +12,20 @@ struct FitCase {
 // Exact 4:3, wider (pillarbox), taller (letterbox), odd sizes that round,
 // tiny and empty windows.
 const FitCase kFitCases[] = {
-    {960, 720, {0, 0, 960, 720}},      {640, 480, {0, 0, 640, 480}},
-    {1920, 1080, {240, 0, 1440, 1080}}, {800, 1000, {0, 200, 800, 600}},
-    {1001, 751, {0, 0, 1001, 751}},    {1366, 768, {171, 0, 1024, 768}},
-    {961, 720, {0, 0, 960, 720}},      {960, 723, {0, 1, 960, 720}},
-    {1023, 100, {445, 0, 133, 100}},   {5, 3, {0, 0, 4, 3}},
-    {1, 1, {0, 0, 1, 1}},              {1, 500, {0, 249, 1, 1}},
-    {0, 720, {0, 0, 0, 0}},            {960, -1, {0, 0, 0, 0}},
+    {960, 720, {0, 0, 960, 720}},
+    {640, 480, {0, 0, 640, 480}},
+    {1920, 1080, {240, 0, 1440, 1080}},
+    {800, 1000, {0, 200, 800, 600}},
+    {1001, 751, {0, 0, 1001, 751}},
+    {1366, 768, {171, 0, 1024, 768}},
+    {961, 720, {0, 0, 960, 720}},
+    {960, 723, {0, 1, 960, 720}},
+    {1023, 100, {445, 0, 133, 100}},
+    {5, 3, {0, 0, 4, 3}},
+    {1, 1, {0, 0, 1, 1}},
+    {1, 500, {0, 249, 1, 1}},
+    {0, 720, {0, 0, 0, 0}},
+    {960, -1, {0, 0, 0, 0}},
 };
 
 TEST(Viewport, FitPictureKeepsFourToThreeCentred) {
@@ -64,8 +71,8 @@ TEST(Viewport, WindowToMouseCoversTheRectangleAndClampsOutside) {
       {160, 120, 80, 60, {322, 100}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.windowW << "x" << c.windowH << " at " << c.hostX << ","
-                                    << c.hostY);
+    SCOPED_TRACE(testing::Message()
+                 << c.windowW << "x" << c.windowH << " at " << c.hostX << "," << c.hostY);
     EXPECT_EQ(WindowToMouse(FitPicture(c.windowW, c.windowH), c.hostX, c.hostY), c.expected);
   }
 }
@@ -82,7 +89,8 @@ TEST(Viewport, WindowToGridMapsScreenPixels) {
 }
 
 TEST(Viewport, MouseToWindowRoundTripsWhenUnitsAreNoSmallerThanHostPixels) {
-  const int sizes[][2] = {{640, 480}, {641, 481}, {960, 720}, {1920, 1080}, {1366, 768}, {777, 1200}};
+  const int sizes[][2] = {{640, 480},   {641, 481},  {960, 720},
+                          {1920, 1080}, {1366, 768}, {777, 1200}};
   for (const auto& size : sizes) {
     ViewRect r = FitPicture(size[0], size[1]);
     SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
@@ -101,13 +109,13 @@ TEST(Viewport, SharpFactorsCoverTheRectangleWithinLimits) {
     ViewPoint expected;
   };
   const Case cases[] = {
-      {320, 200, {0, 0, 960, 720}, 0, 0, {3, 4}},      // 960 x 800, smoothed down to 720
-      {320, 200, {0, 0, 640, 480}, 0, 0, {2, 3}},      //
-      {720, 400, {0, 0, 960, 720}, 0, 0, {2, 2}},      //
-      {720, 400, {0, 0, 720, 540}, 0, 0, {1, 2}},      //
-      {320, 200, {0, 0, 200, 150}, 0, 0, {1, 1}},      // smaller than the picture
+      {320, 200, {0, 0, 960, 720}, 0, 0, {3, 4}},           // 960 x 800, smoothed down to 720
+      {320, 200, {0, 0, 640, 480}, 0, 0, {2, 3}},           //
+      {720, 400, {0, 0, 960, 720}, 0, 0, {2, 2}},           //
+      {720, 400, {0, 0, 720, 540}, 0, 0, {1, 2}},           //
+      {320, 200, {0, 0, 200, 150}, 0, 0, {1, 1}},           // smaller than the picture
       {320, 200, {0, 0, 2880, 2160}, 2048, 2048, {6, 10}},  // held to the texture limit
-      {320, 200, {0, 0, 960, 720}, 100, 100, {1, 1}},  // never below 1
+      {320, 200, {0, 0, 960, 720}, 100, 100, {1, 1}},       // never below 1
   };
   for (const Case& c : cases) {
     ViewPoint k = SharpFactors(c.srcW, c.srcH, c.rect, c.maxW, c.maxH);

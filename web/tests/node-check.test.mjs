@@ -10,7 +10,8 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 
 import {
-  ASSETS, Screen, assetData, gamePalette, readSiteFile, showsTextAt, siteDir, until,
+  ASSETS, BOX_H, BOX_W, SLOT_Y, Screen, assetData, boxX, boxY, canalOpenToTheLeft, gamePalette,
+  readSiteFile, showsTextAt, siteDir, slotX, sourceRow, until,
 } from './support.mjs';
 
 const createTarven = createRequire(import.meta.url)(join(siteDir, 'tarven.js'));
@@ -48,6 +49,20 @@ async function startGame(assets = ASSETS) {
       page.queue.push([1, ...KEYS[name]]);
       if (page.wake) page.wake();
     },
+    // A left click on pixel (x, y): the pointer moves there (two mouse units
+    // a pixel), then the button goes down.
+    click(x, y) {
+      page.queue.push([2, 2 * x, y], [3, 0, 0]);
+      if (page.wake) page.wake();
+    },
+    move(x, y) {
+      page.queue.push([2, 2 * x, y]);
+    },
+    // Lets the play loop take what was queued.
+    settle: async () => {
+      const polls = state.polls;
+      await until('the play loop', () => page.queue.length === 0 && state.polls > polls + 10, 20000);
+    },
     // The game took every key so far and waits for the next one.
     waitsForKey: (what) => until(what, () => state.waitingForKey && page.queue.length === 0, 20000),
   };
@@ -62,15 +77,28 @@ test('a level and the way out, through the web host', async () => {
   assert.ok(showsTextAt(game.screen(), 23, 5, 36, palette), 'the question on row 23');
 
   game.press('n');
-  const polls = state.polls;
-  await until('the play loop', () => state.polls > polls + 20, 20000);
+  await game.settle();
   const playScreen = assetData('TARVEN2.OVL');
   assert.ok(game.screen().likeness(playScreen, palette) > 0.6, 'the play screen is shown');
   assert.equal(game.screen().count(6, 6, 305, 173, WATER), 0, 'no water before the release');
 
+  // A canal open to the left beside the source lets the water in.
+  const row = sourceRow(game.screen(), playScreen, palette);
+  assert.ok(row >= 1, 'the source mark is on the left border');
+  const kind = canalOpenToTheLeft(playScreen);
+  game.click(slotX(kind) + 12, SLOT_Y + 10);
+  await game.settle();
+  game.click(boxX(1) + 12, boxY(row) + 10);
+  game.move(290, 10); // the arrow away from the box
+  await game.settle();
+  const board = game.screen();
+  assert.ok(board.showsBlock(boxX(1), boxY(row), BOX_W, BOX_H, playScreen, slotX(kind), SLOT_Y, palette),
+    `canal ${kind} in column 1, row ${row}`);
+
   game.press('space');
   await game.waitsForKey('the key after the evaluation');
-  assert.ok(game.screen().count(0, 0, 319, 199, WATER) > 0, 'the water ran');
+  assert.ok(game.screen().count(boxX(1), boxY(row), boxX(2) - 1, boxY(row + 1) - 1, WATER) > 20,
+    'the water ran into the canal');
 
   game.press('x');
   await game.waitsForKey('the menu between levels');

@@ -136,3 +136,20 @@ export async function until(what, probe, ms) {
     await new Promise((done) => setTimeout(done, 50));
   }
 }
+
+// The first canal kind whose channel reaches the point where the water
+// enters column 1 (two pixels in from the left, at mid-height).
+export function canalOpenToTheLeft(playScreen) {
+  for (let k = 1; k <= 11; k++) {
+    if (playScreen[(SLOT_Y + 10) * 320 + slotX(k) + 2] === 1) return k;
+  }
+  throw new Error('no canal piece opens to the left');
+}
+
+// The board row beside the source mark on the left border, or 0.
+export function sourceRow(screen, playScreen, palette) {
+  for (let r = 1; r <= 8; r++) {
+    if (screen.showsBlock(1, boxY(r) + 7, 5, 7, playScreen, 0, 97, palette)) return r;
+  }
+  return 0;
+}

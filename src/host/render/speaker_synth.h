@@ -54,7 +54,7 @@ class SpeakerSynth {
   double attackStep_;
   double releaseStep_;
   std::deque<Segment> segments_;
-  double phase_ = 0;     // 0..1 through the square wave's period
+  double phase_ = 0;      // 0..1 through the square wave's period
   double frequency_ = 0;  // of the wave now sounding (kept while it fades out)
   double envelope_ = 0;   // 0 silent .. 1 full
   Biquad highPass_;

@@ -56,7 +56,9 @@ ViewPoint WindowToGrid(const ViewRect& rect, int gridW, int gridH, int hostX, in
 
 ViewPoint MouseToWindow(const ViewRect& rect, int mouseX, int mouseY) {
   auto middle = [](int origin, int length, int cells, int cell) {
-    return origin + static_cast<int>(FloorDiv((2 * int64_t{cell} + 1) * length, 2 * int64_t{cells}));
+    return origin +
+           static_cast<int>(FloorDiv((2 * int64_t{cell} + 1) * length, 2 * int64_t{cells}));
   };
-  return {middle(rect.x, rect.w, kMouseUnitsX, mouseX), middle(rect.y, rect.h, kMouseUnitsY, mouseY)};
+  return {middle(rect.x, rect.w, kMouseUnitsX, mouseX),
+          middle(rect.y, rect.h, kMouseUnitsY, mouseY)};
 }

@@ -68,7 +68,9 @@ int warpX = 0, warpY = 0;
 
 uint8_t pendingScan = 0;  // scan code of the key whose text is on its way
 
-bool BlinkOn(int64_t now) { return now % kBlinkCycleNs < kBlinkCycleNs / 2; }
+bool BlinkOn(int64_t now) {
+  return now % kBlinkCycleNs < kBlinkCycleNs / 2;
+}
 
 // Only a text screen with a blinking cell changes with the blink phase.
 bool AnythingBlinks() {
@@ -289,7 +291,8 @@ bool Handle(const SDL_Event& event) {
     case SDL_RENDER_DEVICE_RESET:
       windowChanged = true;
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -301,7 +304,7 @@ bool DeliverPending() {
   return input;
 }
 
-// Sleeps until an event arrives (and handles it) or `ms` have passed.
+// Sleeps until an event arrives (and handles it) or about `ns` have passed.
 bool SleepOnEvents(int64_t ns) {
   const int ms = static_cast<int>(std::clamp<int64_t>((ns + 999'999) / 1'000'000, 1, 1000));
   SDL_Event event;
@@ -362,8 +365,8 @@ bool Open(std::string& error) {
   canUseTargets = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
   SDL_ShowCursor(SDL_DISABLE);  // the game draws its own arrow
   SDL_StartTextInput();
+  clockStart = Clock::now();  // before the sound thread reads it
   OpenSound();
-  clockStart = Clock::now();
   return true;
 }
 
@@ -403,21 +406,29 @@ void Wait(int64_t deadline, WaitKind kind) {
 }
 
 void Poll() {
-  DeliverPending();
+  FollowGamePointer();
   ShowIfDue(Now());
-  // About a millisecond passes, so the game's polling loop does not spin.
-  SleepOnEvents(1'000'000);
+  // A few milliseconds pass, so the game's polling loop does not spin a core
+  // (its clock is read every sixth pass, still many times a second); an
+  // event ends the nap at once, and whatever came with it is delivered too.
+  if (SleepOnEvents(4'000'000) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) DeliverPending();
 }
 
 void SoundQueued(int64_t start, int frequency, int periods) {
   sdl_host::SoundQueued(start, frequency, periods);
 }
 
-void SoundSilenced(int64_t at) { sdl_host::SoundSilenced(at); }
+void SoundSilenced(int64_t at) {
+  sdl_host::SoundSilenced(at);
+}
 
-void Beep() { sdl_host::SoundQueued(Now(), kBeepHz, kBeepPeriods); }
+void Beep() {
+  sdl_host::SoundQueued(Now(), kBeepHz, kBeepPeriods);
+}
 
-void ModeChanged(bool) { windowChanged = true; }
+void ModeChanged(bool) {
+  windowChanged = true;
+}
 
 void FatalError(std::string_view) {}
 

@@ -30,8 +30,7 @@ uint8_t FunctionKeyScan(int index, SDL_Keymod mod) {
 }
 
 bool IsKeypadDigitOrPoint(SDL_Scancode code) {
-  return (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_0) ||
-         code == SDL_SCANCODE_KP_PERIOD;
+  return (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_0) || code == SDL_SCANCODE_KP_PERIOD;
 }
 
 }  // namespace
@@ -45,51 +44,96 @@ uint8_t PcScanCode(SDL_Scancode code) {
     return FunctionKeyScan(code - SDL_SCANCODE_F1, KMOD_NONE);
   }
   switch (code) {
-    case SDL_SCANCODE_RETURN: return 0x1C;
-    case SDL_SCANCODE_ESCAPE: return 0x01;
-    case SDL_SCANCODE_BACKSPACE: return 0x0E;
-    case SDL_SCANCODE_TAB: return 0x0F;
-    case SDL_SCANCODE_SPACE: return 0x39;
-    case SDL_SCANCODE_MINUS: return 0x0C;
-    case SDL_SCANCODE_EQUALS: return 0x0D;
-    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-    case SDL_SCANCODE_BACKSLASH: return 0x2B;
-    case SDL_SCANCODE_NONUSHASH: return 0x2B;
-    case SDL_SCANCODE_SEMICOLON: return 0x27;
-    case SDL_SCANCODE_APOSTROPHE: return 0x28;
-    case SDL_SCANCODE_GRAVE: return 0x29;
-    case SDL_SCANCODE_COMMA: return 0x33;
-    case SDL_SCANCODE_PERIOD: return 0x34;
-    case SDL_SCANCODE_SLASH: return 0x35;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
-    case SDL_SCANCODE_INSERT: return 0x52;
-    case SDL_SCANCODE_HOME: return 0x47;
-    case SDL_SCANCODE_PAGEUP: return 0x49;
-    case SDL_SCANCODE_DELETE: return 0x53;
-    case SDL_SCANCODE_END: return 0x4F;
-    case SDL_SCANCODE_PAGEDOWN: return 0x51;
-    case SDL_SCANCODE_RIGHT: return 0x4D;
-    case SDL_SCANCODE_LEFT: return 0x4B;
-    case SDL_SCANCODE_DOWN: return 0x50;
-    case SDL_SCANCODE_UP: return 0x48;
-    case SDL_SCANCODE_KP_DIVIDE: return 0x35;
-    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
-    case SDL_SCANCODE_KP_MINUS: return 0x4A;
-    case SDL_SCANCODE_KP_PLUS: return 0x4E;
-    case SDL_SCANCODE_KP_ENTER: return 0x1C;
-    case SDL_SCANCODE_KP_1: return 0x4F;
-    case SDL_SCANCODE_KP_2: return 0x50;
-    case SDL_SCANCODE_KP_3: return 0x51;
-    case SDL_SCANCODE_KP_4: return 0x4B;
-    case SDL_SCANCODE_KP_5: return 0x4C;
-    case SDL_SCANCODE_KP_6: return 0x4D;
-    case SDL_SCANCODE_KP_7: return 0x47;
-    case SDL_SCANCODE_KP_8: return 0x48;
-    case SDL_SCANCODE_KP_9: return 0x49;
-    case SDL_SCANCODE_KP_0: return 0x52;
-    case SDL_SCANCODE_KP_PERIOD: return 0x53;
-    default: return 0;
+    case SDL_SCANCODE_RETURN:
+      return 0x1C;
+    case SDL_SCANCODE_ESCAPE:
+      return 0x01;
+    case SDL_SCANCODE_BACKSPACE:
+      return 0x0E;
+    case SDL_SCANCODE_TAB:
+      return 0x0F;
+    case SDL_SCANCODE_SPACE:
+      return 0x39;
+    case SDL_SCANCODE_MINUS:
+      return 0x0C;
+    case SDL_SCANCODE_EQUALS:
+      return 0x0D;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return 0x1A;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return 0x1B;
+    case SDL_SCANCODE_BACKSLASH:
+      return 0x2B;
+    case SDL_SCANCODE_NONUSHASH:
+      return 0x2B;
+    case SDL_SCANCODE_SEMICOLON:
+      return 0x27;
+    case SDL_SCANCODE_APOSTROPHE:
+      return 0x28;
+    case SDL_SCANCODE_GRAVE:
+      return 0x29;
+    case SDL_SCANCODE_COMMA:
+      return 0x33;
+    case SDL_SCANCODE_PERIOD:
+      return 0x34;
+    case SDL_SCANCODE_SLASH:
+      return 0x35;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+      return 0x56;
+    case SDL_SCANCODE_INSERT:
+      return 0x52;
+    case SDL_SCANCODE_HOME:
+      return 0x47;
+    case SDL_SCANCODE_PAGEUP:
+      return 0x49;
+    case SDL_SCANCODE_DELETE:
+      return 0x53;
+    case SDL_SCANCODE_END:
+      return 0x4F;
+    case SDL_SCANCODE_PAGEDOWN:
+      return 0x51;
+    case SDL_SCANCODE_RIGHT:
+      return 0x4D;
+    case SDL_SCANCODE_LEFT:
+      return 0x4B;
+    case SDL_SCANCODE_DOWN:
+      return 0x50;
+    case SDL_SCANCODE_UP:
+      return 0x48;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return 0x35;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return 0x37;
+    case SDL_SCANCODE_KP_MINUS:
+      return 0x4A;
+    case SDL_SCANCODE_KP_PLUS:
+      return 0x4E;
+    case SDL_SCANCODE_KP_ENTER:
+      return 0x1C;
+    case SDL_SCANCODE_KP_1:
+      return 0x4F;
+    case SDL_SCANCODE_KP_2:
+      return 0x50;
+    case SDL_SCANCODE_KP_3:
+      return 0x51;
+    case SDL_SCANCODE_KP_4:
+      return 0x4B;
+    case SDL_SCANCODE_KP_5:
+      return 0x4C;
+    case SDL_SCANCODE_KP_6:
+      return 0x4D;
+    case SDL_SCANCODE_KP_7:
+      return 0x47;
+    case SDL_SCANCODE_KP_8:
+      return 0x48;
+    case SDL_SCANCODE_KP_9:
+      return 0x49;
+    case SDL_SCANCODE_KP_0:
+      return 0x52;
+    case SDL_SCANCODE_KP_PERIOD:
+      return 0x53;
+    default:
+      return 0;
   }
 }
 
@@ -102,9 +146,9 @@ uint8_t ScanCodeForCharacter(char c) {
   static constexpr struct {
     char plain, shifted;
     uint8_t scan;
-  } kSymbols[] = {{'-', '_', 0x0C}, {'=', '+', 0x0D},  {'[', '{', 0x1A},  {']', '}', 0x1B},
-                  {'\\', '|', 0x2B}, {';', ':', 0x27},  {'\'', '"', 0x28}, {'`', '~', 0x29},
-                  {',', '<', 0x33}, {'.', '>', 0x34},  {'/', '?', 0x35},  {' ', ' ', 0x39}};
+  } kSymbols[] = {{'-', '_', 0x0C},  {'=', '+', 0x0D}, {'[', '{', 0x1A},  {']', '}', 0x1B},
+                  {'\\', '|', 0x2B}, {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29},
+                  {',', '<', 0x33},  {'.', '>', 0x34}, {'/', '?', 0x35},  {' ', ' ', 0x39}};
   for (const auto& s : kSymbols) {
     if (c == s.plain || c == s.shifted) return s.scan;
   }
@@ -122,10 +166,18 @@ bool SpecialKeystroke(const SDL_Keysym& key, uint8_t& ascii, uint8_t& scan) {
   ascii = 0;
   switch (code) {
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: ascii = 13; return true;
-    case SDL_SCANCODE_ESCAPE: ascii = 27; return true;
-    case SDL_SCANCODE_BACKSPACE: ascii = 8; return true;
-    case SDL_SCANCODE_TAB: ascii = (mod & KMOD_SHIFT) ? 0 : 9; return true;
+    case SDL_SCANCODE_KP_ENTER:
+      ascii = 13;
+      return true;
+    case SDL_SCANCODE_ESCAPE:
+      ascii = 27;
+      return true;
+    case SDL_SCANCODE_BACKSPACE:
+      ascii = 8;
+      return true;
+    case SDL_SCANCODE_TAB:
+      ascii = (mod & KMOD_SHIFT) ? 0 : 9;
+      return true;
     case SDL_SCANCODE_INSERT:
     case SDL_SCANCODE_HOME:
     case SDL_SCANCODE_PAGEUP:
@@ -135,8 +187,10 @@ bool SpecialKeystroke(const SDL_Keysym& key, uint8_t& ascii, uint8_t& scan) {
     case SDL_SCANCODE_RIGHT:
     case SDL_SCANCODE_LEFT:
     case SDL_SCANCODE_DOWN:
-    case SDL_SCANCODE_UP: return true;
-    default: break;
+    case SDL_SCANCODE_UP:
+      return true;
+    default:
+      break;
   }
   if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) {
     scan = FunctionKeyScan(code - SDL_SCANCODE_F1, mod);
