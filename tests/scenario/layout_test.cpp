@@ -120,7 +120,14 @@ TEST_P(FirstLevel, IsLaidOutWhereTheDrawsPutIt) {
 
 // Clocks whose draws put obstacles beside the estate before they find a place.
 INSTANTIATE_TEST_SUITE_P(Layouts, FirstLevel,
-                         ::testing::Values("12:00:03.80", "08:15:08.70", "23:59:37.40"));
+                         ::testing::Values("12:00:03.80", "08:15:08.70", "23:59:37.40"),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                           std::string name = "At";
+                           for (const char c : param.param) {
+                             if (c >= '0' && c <= '9') name += c;
+                           }
+                           return name;
+                         });
 
 bool InRegion(int x, int y) {
   const bool board = x >= 6 && x <= 305 && y >= 6 && y <= 173;

@@ -50,7 +50,15 @@ INSTANTIATE_TEST_SUITE_P(StartUp, MissingFiles,
                                            MissingCase{{"TARVEN2.OVL", "TARVEN.DAT"},
                                                        "MISSING TARVEN2.OVL FILE"},
                                            MissingCase{{"TARVEN2.OVL"}, "MISSING TARVEN2.OVL FILE"},
-                                           MissingCase{{"TARVEN.DAT"}, "MISSING TARVEN.DAT FILE"}));
+                                           MissingCase{{"TARVEN.DAT"}, "MISSING TARVEN.DAT FILE"}),
+                         [](const ::testing::TestParamInfo<MissingCase>& param) {
+                           std::string name = "Without";
+                           for (const std::string& file : param.param.removed) {
+                             name += file.substr(0, file.find('.'));
+                             name += file.substr(file.find('.') + 1);
+                           }
+                           return name;
+                         });
 
 // The title animation as a plain 4-connected fill over the title picture.
 void Fill(Picture& screen, int x0, int y0, int colour) {
@@ -172,6 +180,10 @@ TEST_P(Question, YesLeadsToTheTextScreenNoToTheFirstLevel) {
 INSTANTIATE_TEST_SUITE_P(StartUp, Question,
                          ::testing::Values(AnswerCase{"key Y\n", true}, AnswerCase{"key y\n", true},
                                            AnswerCase{"key N\n", false},
-                                           AnswerCase{"key n\n", false}));
+                                           AnswerCase{"key n\n", false}),
+                         [](const ::testing::TestParamInfo<AnswerCase>& param) {
+                           const char key = param.param.keys[4];
+                           return std::string(1, key) + (key >= 'a' ? "Lower" : "Upper");
+                         });
 
 }  // namespace
