@@ -2,6 +2,7 @@
 // script commands arriving while the program waits, and the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 #include <string>
@@ -149,6 +150,32 @@ TEST_F(SessionTest, LogsModesBeepsAndTonesAtTheirTimes) {
   EXPECT_EQ(log[2].rfind("1.000 tone 1000 ", 0), 0u) << log[2];
 }
 
+TEST_F(SessionTest, TuneNotesAreLoggedWhenTheyStartInTimeOrder) {
+  // The wait ends while the tune still plays: its echo falls between notes.
+  Start("wait 100ms\nwait 5s\n");
+  PlayTune("o2 X", "L8CDEFGABC");
+  std::vector<double> stamps;
+  int notes = 0;
+  double waitEcho = -1;
+  for (const std::string& line : Log()) {
+    stamps.push_back(StampOf(line));
+    if (EventOf(line).rfind("tone ", 0) == 0) ++notes;
+    if (EventOf(line) == "> wait 100ms") waitEcho = StampOf(line);
+  }
+  EXPECT_EQ(notes, 8);
+  EXPECT_DOUBLE_EQ(waitEcho, 100.0);
+  EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end()));
+}
+
+TEST_F(SessionTest, SilenceDropsTonesNotYetBegun) {
+  Start("wait 1s\n");
+  Tone(300, 5);
+  Tone(400, 5);  // queued behind the first, which still sounds
+  Tone(500, 0);
+  std::vector<std::string> events;
+  for (const std::string& line : Log()) events.push_back(EventOf(line));
+  EXPECT_EQ(events, (std::vector<std::string>{"tone 300 165", "silence"}));
+}
 TEST_F(SessionTest, DumpAndShotWriteTheActiveScreen) {
   const std::filesystem::path dir = harness::MakeGameDir();
   const std::string g = (dir / "g.bin").string(), t = (dir / "t.bin").string();

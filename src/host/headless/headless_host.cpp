@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -45,13 +46,38 @@ struct Session {
 Session S;
 int64_t virtualNow = 0;
 
-void Log(int64_t at, const std::string& event) {
+// Tones and rests queued to start later are logged when they start, so the
+// log stays in time order; a silenced speaker drops the ones not begun.
+struct QueuedSound {
+  int64_t start;
+  std::string event;
+};
+std::deque<QueuedSound> soundsToCome;
+
+void Write(int64_t at, const std::string& event) {
   if (!S.active || S.log == nullptr) return;
   const int64_t us = (at + 500) / 1000;
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%" PRId64 ".%03" PRId64 " ", us / 1000, us % 1000);
   *S.log << stamp << event << '\n';
   S.log->flush();
+}
+
+void LogSoundsUpTo(int64_t t) {
+  while (!soundsToCome.empty() && soundsToCome.front().start <= t) {
+    Write(soundsToCome.front().start, soundsToCome.front().event);
+    soundsToCome.pop_front();
+  }
+}
+
+void Log(int64_t at, const std::string& event) {
+  LogSoundsUpTo(at);
+  Write(at, event);
+}
+
+void AdvanceTo(int64_t t) {
+  virtualNow = t;
+  LogSoundsUpTo(t);
 }
 
 // Stops the program from inside a wait; the runner knows why from S.end.
@@ -169,6 +195,7 @@ namespace headless {
 bool BeginSession(std::istream& script, std::ostream& log) {
   ResetMachine();
   S = Session{};
+  soundsToCome.clear();
   S.active = true;
   S.script = &script;
   S.log = &log;
@@ -227,7 +254,7 @@ void Wait(int64_t deadline, WaitKind kind) {
     } else if (S.idle && kind == WaitKind::Input && M.keys.empty()) {
       FinishRunning();  // the program waits for a key: idle is over
     } else if (virtualNow < S.budgetEnd) {
-      virtualNow = std::min(deadline, S.budgetEnd);
+      AdvanceTo(std::min(deadline, S.budgetEnd));
     } else {
       FinishRunning();
     }
@@ -239,11 +266,18 @@ void Poll() {
 }
 
 void SoundQueued(int64_t start, int frequency, int periods) {
-  Log(start, frequency == 0 ? "rest " + std::to_string(periods)
-                            : "tone " + std::to_string(frequency) + " " + std::to_string(periods));
+  std::string event = frequency == 0
+                          ? "rest " + std::to_string(periods)
+                          : "tone " + std::to_string(frequency) + " " + std::to_string(periods);
+  if (start <= virtualNow) {
+    Log(start, event);
+  } else {
+    soundsToCome.push_back(QueuedSound{start, std::move(event)});
+  }
 }
 
 void SoundSilenced(int64_t at) {
+  soundsToCome.clear();
   Log(at, "silence");
 }
 
