@@ -6,8 +6,10 @@
 # itself runs sanitized too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# No -Werror here: gcc's sanitizer builds warn falsely inside the standard
+# library (maybe-uninitialized); the warnings are policed by the main build.
 CC=${CC:-gcc} CXX=${CXX:-g++} cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARVEN_SANITIZE=address,undefined -DTARVEN_SDL=OFF -DTARVEN_WERROR=ON >/dev/null
+  -DTARVEN_SANITIZE=address,undefined -DTARVEN_SDL=OFF -DTARVEN_WERROR=OFF >/dev/null
 cmake --build build-asan -j2
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -8,3 +8,11 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEN_WERROR=ON >/dev/n
 cmake --build build -j2
 cp build/tarven build/game/
 (cd build && ctest --output-on-failure -j2)
+
+# Hardening: the tools of the window game's fault tests and of the fuzzers;
+# those fault tests again now that Xvfb is surely there; the whole suite
+# under AddressSanitizer and UBSan (build-asan); each fuzzer for 15 seconds.
+scripts/setup-packages.sh xvfb xdotool clang libclang-rt-14-dev
+(cd build && ctest --output-on-failure -R 'WindowGame|NoAudioDevice')
+scripts/sanitize.sh
+scripts/fuzz.sh

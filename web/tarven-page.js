@@ -106,6 +106,7 @@
         const t1 = begin + seconds;
         if (t1 - t0 < 0.001) return;
         play(t0, t1, frequency);
+        page.state.tones++;
       },
       silence(atSeconds, nowSeconds) {
         if (!running()) return;
@@ -144,10 +145,10 @@
     // game in seconds.
     speed: Number(params.get('speed')) || 1,
     // What the game is doing, for the page and its tests: the screen shown,
-    // frames drawn, keys and clicks taken, polls made, and whether it waits
-    // for a key with none waiting.
+    // frames drawn, keys and clicks taken, polls made, tones played, and
+    // whether it waits for a key with none waiting.
     state: {
-      mode: 'text', frames: 0, delivered: 0, polls: 0, waitingForKey: false,
+      mode: 'text', frames: 0, delivered: 0, polls: 0, tones: 0, waitingForKey: false,
       ended: false, status: null, fatal: null,
     },
     onEnd(status) {

@@ -9,11 +9,9 @@
 // TARVEN_SOAK_GAMES=1000 plays a longer soak (default 100 games).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,15 +51,17 @@ class RandomPlayer {
   // From program start to the first level.
   std::string Start() {
     std::ostringstream s;
-    s << "clock " << Two(Pick(0, 23)) << ':' << Two(Pick(0, 59)) << ':' << Two(Pick(0, 59))
-      << '.' << Two(Pick(0, 99)) << "\nidle\n";
+    s << "clock " << Two(Pick(0, 23)) << ':' << Two(Pick(0, 59)) << ':' << Two(Pick(0, 59)) << '.'
+      << Two(Pick(0, 99)) << "\nidle\n";
     if (Chance(15)) {
       // The instructions: two pages turned with any key, read again or not.
       s << "key " << (Chance(50) ? "y" : "Y") << "\n";
-      do {
+      for (bool again = true; again;) {
         s << "idle\nkey " << HarmlessKey() << "\nidle\nkey " << HarmlessKey() << "\nidle\n";
-        s << "key " << HarmlessKey() << "\n";
-      } while (Chance(20) && (s << "key " << (Chance(50) ? "r" : "R") << "\n"));
+        s << "key " << HarmlessKey() << "\n";  // the last page waits for G or R only
+        again = Chance(20);
+        if (again) s << "key " << (Chance(50) ? "r" : "R") << "\n";
+      }
       s << "key " << (Chance(50) ? "g" : "G") << "\n";
     } else {
       s << "key " << HarmlessKey() << "\nkey " << (Chance(50) ? "n" : "N") << "\n";
@@ -75,11 +75,15 @@ class RandomPlayer {
     s << "wait 3s\n";  // the layout is shown and the keys flushed before play
     // Well inside the level's minute, so that the level ends only where the
     // script says: with the space bar, or by the clock at the final idle.
-    int budgetMs = Pick(0, 40000);
-    while (budgetMs > 0) {
-      const int ms = Pick(1, 2500);
+    // Every wait counts, since a dialog key may be flushed by the play loop
+    // (after a click) before it opens anything.
+    int budgetMs = Pick(0, 45000);
+    auto wait = [&](int ms) {
       budgetMs -= ms;
       s << "wait " << ms << "ms\n";
+    };
+    while (budgetMs > 0) {
+      wait(Pick(1, 2500));
       const int action = Pick(0, 99);
       if (action < 30) {
         s << "click " << Pick(0, 319) << ' ' << Pick(170, 199) << '\n';
@@ -89,14 +93,19 @@ class RandomPlayer {
         s << "move " << Pick(-20, 340) << ' ' << Pick(-20, 220) << "\n";
       } else if (action < 72) {
         // The sound message stands two seconds; nothing is typed over it.
-        s << "key " << (Chance(50) ? "s" : "S") << "\nwait " << Pick(2100, 2600) << "ms\n";
+        s << "key " << (Chance(50) ? "s" : "S") << "\n";
+        wait(Pick(2100, 2600));
       } else if (action < 80) {
-        s << "key " << (Chance(50) ? "p" : "P") << "\nwait " << Pick(100, 5000) << "ms\n";
-        s << "key " << AnyKeyButDialogs() << "\nwait 100ms\n";
+        s << "key " << (Chance(50) ? "p" : "P") << "\n";
+        wait(Pick(100, 5000));
+        s << "key " << AnyKeyButDialogs() << "\n";
+        wait(100);
       } else if (action < 86) {
-        s << "key " << (Chance(50) ? "q" : "Q") << "\nwait " << Pick(100, 3000) << "ms\n";
+        s << "key " << (Chance(50) ? "q" : "Q") << "\n";
+        wait(Pick(100, 3000));
         for (int i = Pick(0, 2); i > 0; --i) s << "key " << IgnoredByQuitDialog() << "\n";
-        s << "key " << (Chance(50) ? "d" : "D") << "\nwait 100ms\n";
+        s << "key " << (Chance(50) ? "d" : "D") << "\n";
+        wait(100);
       } else {
         s << "key " << HarmlessKey() << "\n";
       }
@@ -158,30 +167,49 @@ class RandomPlayer {
     return FromList({"x", "z", "1", "9", "enter", "esc", "tab", "backspace", "up", "left", "f1",
                      "f10", "home", "del", "b", "M", "?"});
   }
+  // The answers to the dialogs also land in play when the dialog's key was
+  // flushed before it opened: none of them may mean anything there.
   std::string AnyKeyButDialogs() {
-    return FromList({"a", "x", "C", "N", "y", "g", "r", "d", "space", "enter", "esc", "7", "f5"});
+    return FromList({"a", "x", "C", "N", "y", "g", "r", "d", "enter", "esc", "7", "f5"});
   }
-  std::string IgnoredByQuitDialog() { return FromList({"esc", "enter", "space", "a", "p", "s"}); }
+  std::string IgnoredByQuitDialog() { return FromList({"esc", "enter", "a", "x", "up"}); }
   std::string RefusedByInitials() { return FromList({"1", "0", "space", "backspace", "@", "-"}); }
   std::string AnyKey() { return FromList({"x", "q", "enter", "esc", "space", "5", "f12"}); }
 
   std::mt19937 random_;
 };
 
-// The score file as the game writes it: five lines of three characters of
-// initials, a comma, a blank or "-" and the digits, a blank, CR LF; best first.
+// One line of the score file as the game writes it, without its CR LF: three
+// characters of initials (capitals, the six characters between the two
+// alphabets, or blanks padding one or two; "---" by default), a comma, a
+// blank or "-", the digits without leading zeros, a blank. False if not;
+// otherwise `score` is its score.
+bool ReadTableLine(const std::string& line, int& score) {
+  static const std::string kInitials = "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_` -";
+  if (line.size() < 7 || line[3] != ',' || line.back() != ' ') return false;
+  for (size_t i = 0; i < 3; ++i) {
+    if (kInitials.find(line[i]) == std::string::npos) return false;
+  }
+  const std::string digits = line.substr(5, line.size() - 6);
+  if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits[0] == '0')) return false;
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (line[4] != ' ' && line[4] != '-') return false;
+  score = (line[4] == '-' ? -1 : 1) * std::stoi(digits);
+  return true;
+}
+
+// The score file: five such lines, each ending in CR LF, best first.
 void ExpectScoreFile(const fs::path& file, const std::string& where) {
   const std::string bytes = harness::ReadFileBytes(file);
-  static const std::regex kLine(R"(([A-Z\[\\\]^_` -]{3}),([ -])(0|[1-9][0-9]{0,4}) )");
   std::vector<int> scores;
   size_t pos = 0;
   while (pos < bytes.size()) {
     const size_t end = bytes.find("\r\n", pos);
     ASSERT_NE(end, std::string::npos) << where << ": a line without CR LF in\n" << bytes;
     const std::string line = bytes.substr(pos, end - pos);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, kLine)) << where << ": \"" << line << "\"";
-    scores.push_back((m[2] == "-" ? -1 : 1) * std::stoi(m[3]));
+    int score = 0;
+    ASSERT_TRUE(ReadTableLine(line, score)) << where << ": \"" << line << "\"";
+    scores.push_back(score);
     pos = end + 2;
   }
   ASSERT_EQ(scores.size(), 5u) << where << ":\n" << bytes;
@@ -224,7 +252,6 @@ ProcessResult PlayGames(unsigned seed, int games) {
     }
     if (going) run.Send(player.Leave());
     const int status = run.Finish();
-    if (std::getenv("SOAK_DEBUG")) std::fprintf(stderr, "%s", run.Log().c_str());
     const std::vector<std::string> lines = run.LogLines();
     const std::string tail = lines.empty() ? "" : lines.back();
     EXPECT_EQ(status, 0) << where << ": " << tail << "\n" << run.Errors();

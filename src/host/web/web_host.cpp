@@ -1,6 +1,7 @@
 #include "host/web/web_host.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,10 +52,15 @@ EM_JS(void, tarven_web_install_files, (), {
 EM_JS(void, tarven_web_keep_file, (const char* path), {
   if (typeof localStorage === "undefined") return;
   var name = UTF8ToString(path);
-  var bytes = FS.readFile(name);
-  var text = "";
-  for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
-  localStorage.setItem("tarven:" + name.substring(name.lastIndexOf("/") + 1), btoa(text));
+  try {
+    var bytes = FS.readFile(name);
+    var text = "";
+    for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
+    localStorage.setItem("tarven:" + name.substring(name.lastIndexOf("/") + 1), btoa(text));
+  } catch (e) {
+    // The game goes on; only the copy kept for the next visit is missing.
+    err("tarven: cannot keep " + name + ": " + (e.errno !== undefined ? "errno " + e.errno : e));
+  }
 });
 
 // Takes the oldest queued input event: 0 none, 1 key (ascii, scan), 2 mouse
@@ -173,9 +179,13 @@ bool shownBlink = false;
 Picture picture;
 std::vector<uint32_t> rgba;
 
-double RealMs() { return tarven_web_clock_ms(); }
+double RealMs() {
+  return tarven_web_clock_ms();
+}
 
-bool BlinkOn() { return std::fmod(RealMs(), 2 * kBlinkPhaseMs) < kBlinkPhaseMs; }
+bool BlinkOn() {
+  return std::fmod(RealMs(), 2 * kBlinkPhaseMs) < kBlinkPhaseMs;
+}
 
 void Present(bool force) {
   const bool blink = BlinkOn();
@@ -194,12 +204,13 @@ void Present(bool force) {
   std::transform(picture.argb.begin(), picture.argb.end(), rgba.begin(), [](uint32_t c) {
     return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
   });
-  tarven_web_present(reinterpret_cast<const uint8_t*>(rgba.data()), picture.width,
-                     picture.height);
+  tarven_web_present(reinterpret_cast<const uint8_t*>(rgba.data()), picture.width, picture.height);
 }
 
 // Hands the queued DOM events to the machine; true when a keystroke or a
-// button press arrived (what ends a wait for input).
+// button press arrived (what ends a wait for input). It stops after a
+// press, so that the game reads the pointer where the click was, not where
+// the mouse went after it.
 bool Deliver() {
   bool arrived = false;
   int a = 0, b = 0;
@@ -211,19 +222,24 @@ bool Deliver() {
       MoveMouseTo(a, b);
     } else if (type == 3) {
       PressMouseButton(a);
-      arrived = true;
+      return true;
     }
   }
   return arrived;
 }
 
-double Seconds(int64_t ns) { return static_cast<double>(ns) / 1e9; }
+double Seconds(int64_t ns) {
+  return static_cast<double>(ns) / 1e9;
+}
 
 }  // namespace
 
 namespace web {
 
 void StartHost() {
+  // Emscripten starts with a umask of 0777, which would leave every file
+  // the game creates unreadable; this is the usual one.
+  ::umask(022);
   speed = tarven_web_speed();
   startClockMs = RealMs();
   M.timeOfDayAtStartNs = static_cast<int64_t>(tarven_web_day_ms() * 1e6);
@@ -241,7 +257,9 @@ void EndHost(int status) {
 
 namespace host {
 
-int64_t Now() { return static_cast<int64_t>((RealMs() - startClockMs) * speed * 1e6); }
+int64_t Now() {
+  return static_cast<int64_t>((RealMs() - startClockMs) * speed * 1e6);
+}
 
 void Wait(int64_t deadline, WaitKind kind) {
   const bool forInput = kind == WaitKind::Input;
@@ -274,9 +292,13 @@ void SoundQueued(int64_t start, int frequency, int periods) {
   tarven_web_tone(Seconds(start) / speed, Seconds(Now()) / speed, frequency, seconds);
 }
 
-void SoundSilenced(int64_t at) { tarven_web_silence(Seconds(at) / speed, Seconds(Now()) / speed); }
+void SoundSilenced(int64_t at) {
+  tarven_web_silence(Seconds(at) / speed, Seconds(Now()) / speed);
+}
 
-void Beep() { tarven_web_beep(); }
+void Beep() {
+  tarven_web_beep();
+}
 
 void ModeChanged(bool graphics) {
   tarven_web_mode(graphics ? 1 : 0);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the browser version and tests it: the build under Node (a fast check
+# of the game through the web host), then the page in Debian's headless
+# Chromium driven by playwright-core (no browser is downloaded).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/web.sh --build-only
+scripts/setup-packages.sh chromium
+command -v npm >/dev/null || scripts/setup-packages.sh npm
+(cd web && npm ci --no-audit --no-fund --loglevel=error)
+cd web
+node --test tests/node-check.test.mjs
+node --test tests/browser.test.mjs

@@ -1,0 +1,379 @@
+// The game under faults: killed at every step of replacing the score file, a
+// game folder it may not write, damaged asset files, and the window game
+// with no display or no audio device.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "soak/live_run.h"
+#include "support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSignalKill = 128 + SIGKILL;
+constexpr int kExitFatalStatus = 70;
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A table that any total beats.
+std::string LowTable() {
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += "OLD,-32768 \r\n";
+  return text;
+}
+
+// A whole game, each level ended at once with the space bar, up to the
+// initials (or the game-over screen when the total does not qualify).
+std::string QuickGame() {
+  std::string script = "clock 10:20:30\nidle\nkey n\n";
+  for (int level = 1; level <= 6; ++level) {
+    if (level > 1) script += "key c\n";
+    script += "wait 3s\nkey space\nidle\nkey x\nidle\n";
+  }
+  return script;
+}
+
+// Initials A and B, the table's key, the game-over screen's Q, the closing
+// screen's key.
+const std::string kInitialsAndLeave =
+    "key a\nkey b\nkey enter\nidle\nkey x\nidle\nkey q\nidle\nkey x\nwait 1s\n";
+
+// The table after a qualifying total entered as "AB ": the new entry on top
+// of four old ones.
+bool IsNewTable(const std::string& bytes) {
+  const std::string old = "OLD,-32768 \r\n";
+  return bytes.starts_with("AB ,") && bytes.ends_with(old + old + old + old) &&
+         bytes.find("\r\n") == bytes.size() - 4 * old.size() - 2;
+}
+
+soak::LiveOptions WithEnvironment(std::vector<std::pair<std::string, std::string>> vars) {
+  soak::LiveOptions options;
+  options.environment = std::move(vars);
+  return options;
+}
+
+// ---------------------------------------------------------------------------
+// The score file is replaced through a temporary file: a process killed at
+// any step leaves the old table (before the rename) or the new one (after),
+// never a torn file, and the next game reads it and plays on.
+
+struct KillStep {
+  const char* step;
+  bool newTableAfter;
+};
+
+void PrintTo(const KillStep& kill, std::ostream* out) {
+  *out << kill.step;
+}
+
+class KilledWhileWriting : public ::testing::TestWithParam<KillStep> {};
+
+TEST_P(KilledWhileWriting, LeavesTheOldTableOrTheNewOne) {
+  const KillStep& kill = GetParam();
+  const fs::path dir = harness::MakeGameDir();
+  const fs::path file = dir / "TARVROL.SCR";
+  WriteBytes(file, LowTable());
+
+  std::string asanOptions = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  asanOptions += ":verify_asan_link_order=0";  // the shim comes before the sanitizer's runtime
+  {
+    soak::LiveRun run(TARVEN_RUN_PATH, dir,
+                      WithEnvironment({{"LD_PRELOAD", TARVEN_KILL_SHIM},
+                                       {"TARVEN_KILL_AT", kill.step},
+                                       {"ASAN_OPTIONS", asanOptions}}));
+    run.Send(QuickGame() + "key a\nkey b\nkey enter\nidle\n");
+    ASSERT_EQ(run.Finish(), kSignalKill) << "not killed at " << kill.step << ":\n" << run.Errors();
+  }
+  const std::string after = harness::ReadFileBytes(file);
+  if (kill.newTableAfter) {
+    EXPECT_TRUE(IsNewTable(after)) << after;
+  } else {
+    EXPECT_EQ(after, LowTable());
+  }
+
+  // Whatever the kill left behind (a stray temporary file included), the
+  // next game reads the table and writes its own.
+  {
+    soak::LiveRun run(TARVEN_RUN_PATH, dir);
+    run.Send(QuickGame() + kInitialsAndLeave);
+    EXPECT_EQ(run.Finish(), 0) << run.Errors();
+    EXPECT_EQ(run.Errors(), "");
+  }
+  const std::string next = harness::ReadFileBytes(file);
+  EXPECT_TRUE(next.starts_with("AB ,")) << next;
+  EXPECT_EQ(std::count(next.begin(), next.end(), '\n'), 5) << next;
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, KilledWhileWriting,
+                         ::testing::Values(KillStep{"mkstemp", false}, KillStep{"fchmod", false},
+                                           KillStep{"write", false}, KillStep{"write-half", false},
+                                           KillStep{"fsync", false}, KillStep{"close", false},
+                                           KillStep{"rename", false}, KillStep{"renamed", true}),
+                         [](const auto& kill) {
+                           std::string name = kill.param.step;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+// ---------------------------------------------------------------------------
+// A game folder the program may not write: the game tells why the table is
+// not saved and plays on to the closing screen; the file stays as it was.
+
+class ReadOnlyFolder : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReadOnlyFolder, LeavesTheTableUnsavedAndPlaysOn) {
+  const bool withTable = GetParam();
+  const fs::path dir = harness::MakeGameDir();
+  const fs::path file = dir / "TARVROL.SCR";
+  if (withTable) WriteBytes(file, LowTable());
+  WriteBytes(dir / "stderr.txt", "");  // where the run's standard error goes
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // Root writes anywhere; without the rights that let it, it is held to the
+  // folder's permissions like anyone else.
+  soak::LiveOptions options;
+  options.withoutFileRights = geteuid() == 0;
+  int status = 0;
+  std::string errors;
+  {
+    soak::LiveRun run(TARVEN_RUN_PATH, dir, options);
+    run.Send(QuickGame() + kInitialsAndLeave);
+    status = run.Finish();
+    errors = run.Errors();
+  }
+  fs::permissions(dir, fs::perms::owner_all);
+  if (status == 124) GTEST_SKIP() << "cannot drop the root's file rights here";
+
+  EXPECT_EQ(status, 0) << errors;
+  EXPECT_NE(errors.find("TARVROL.SCR"), std::string::npos) << errors;
+  if (withTable) {
+    EXPECT_EQ(harness::ReadFileBytes(file), LowTable());
+  } else {
+    EXPECT_FALSE(fs::exists(file));
+  }
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+  EXPECT_EQ(left.size(), withTable ? 5u : 4u) << "a stray file in the folder";  // + stderr.txt
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTable, ReadOnlyFolder, ::testing::Bool(),
+                         [](const auto& table) { return table.param ? "WithTable" : "NoTable"; });
+
+// ---------------------------------------------------------------------------
+// Damaged asset files: the program stops with a message naming the file and
+// the fatal status, never a crash; bytes behind the data block are ignored.
+
+std::string AssetFile(size_t declared, size_t present) {
+  std::string bytes = {'\xFD',
+                       0,
+                       '\xA0',
+                       0,
+                       0,
+                       static_cast<char>(declared & 0xFF),
+                       static_cast<char>(declared >> 8)};
+  bytes.append(present, '\x07');
+  return bytes;
+}
+
+struct DamagedAsset {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  const char* script;  // up to where the file is loaded
+  bool fatal;
+};
+
+void PrintTo(const DamagedAsset& damage, std::ostream* out) {
+  *out << damage.name;
+}
+
+class DamagedAssets : public ::testing::TestWithParam<DamagedAsset> {};
+
+TEST_P(DamagedAssets, StopTheProgramWithAMessage) {
+  const DamagedAsset& damage = GetParam();
+  const fs::path dir = harness::MakeGameDir();
+  WriteBytes(dir / damage.file, damage.bytes);
+  const harness::RunResult result = harness::RunScript(dir, damage.script);
+  if (damage.fatal) {
+    EXPECT_EQ(result.exitStatus, kExitFatalStatus) << result.errors;
+    EXPECT_NE(result.errors.find(std::string("tarven: ") + damage.file), std::string::npos)
+        << result.errors;
+    ASSERT_EQ(result.Find("fatal ").size(), 1u) << result.log;
+    EXPECT_NE(result.Find("fatal ")[0].find(damage.file), std::string::npos);
+  } else {
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(result.Find("fatal ").empty()) << result.log;
+  }
+  fs::remove_all(dir);
+}
+
+const char* const kToQuestion = "idle\n";
+const char* const kToFirstLevel = "idle\nkey n\nwait 3s\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    ShortEmptyWrongSize, DamagedAssets,
+    ::testing::Values(
+        DamagedAsset{"TitleEmpty", "TARVEN1.OVL", "", kToQuestion, true},
+        DamagedAsset{"TitleHalfAHeader", "TARVEN1.OVL", std::string("\xFD\x00\xA0", 3), kToQuestion,
+                     true},
+        DamagedAsset{"TitleShort", "TARVEN1.OVL", AssetFile(64000, 1000), kToQuestion, true},
+        DamagedAsset{"TitleOneByteShort", "TARVEN1.OVL", AssetFile(64000, 63999), kToQuestion,
+                     true},
+        DamagedAsset{"TitleLongerThanItsBlock", "TARVEN1.OVL", AssetFile(64000, 64100), kToQuestion,
+                     false},
+        DamagedAsset{"PaletteEmpty", "TARVEN.DAT", "", kToQuestion, true},
+        DamagedAsset{"PaletteShort", "TARVEN.DAT", AssetFile(768, 100), kToQuestion, true},
+        DamagedAsset{"PaletteTooBigForItsTable", "TARVEN.DAT", AssetFile(2000, 2000), kToQuestion,
+                     true},
+        DamagedAsset{"PlayScreenEmpty", "TARVEN2.OVL", "", kToFirstLevel, true},
+        DamagedAsset{"PlayScreenShort", "TARVEN2.OVL", AssetFile(64000, 20000), kToFirstLevel,
+                     true}),
+    [](const auto& damage) { return std::string(damage.param.name); });
+
+// ---------------------------------------------------------------------------
+// The window game (tarven) with no display, and with no audio device.
+
+#ifdef TARVEN_SDL_PATH
+
+struct Child {
+  pid_t pid = -1;
+  fs::path errors;
+};
+
+Child StartGame(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& set,
+                const std::vector<std::string>& unset) {
+  Child child{-1, dir / "stderr.txt"};
+  child.pid = fork();
+  if (child.pid == 0) {
+    for (const std::string& name : unset) unsetenv(name.c_str());
+    for (const auto& [name, value] : set) setenv(name.c_str(), value.c_str(), 1);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (!freopen("stderr.txt", "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
+    execl(TARVEN_SDL_PATH, "tarven", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
+}
+
+// The exit status once the program ended, or -1 while it still runs after
+// `seconds` (it is then left running).
+int StatusWithin(const Child& child, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    int status = 0;
+    if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (std::chrono::steady_clock::now() > until) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+TEST(WindowGame, WithoutADisplayStopsWithAMessage) {
+  const fs::path dir = harness::MakeGameDir();
+  const Child game = StartGame(dir, {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  const int status = StatusWithin(game, 30);
+  if (status < 0) kill(game.pid, SIGKILL), waitpid(game.pid, nullptr, 0);
+  EXPECT_GT(status, 0);
+  EXPECT_LT(status, 128) << "ended by a signal";
+  const std::string errors = harness::ReadFileBytes(game.errors);
+  EXPECT_TRUE(errors.starts_with("tarven: ")) << errors;
+  EXPECT_NE(errors.find("display"), std::string::npos) << errors;
+  fs::remove_all(dir);
+}
+
+// An X server of its own for the test (Xvfb picks a free display).
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      dup2(fds[1], 3);
+      if (!freopen("/dev/null", "w", stderr)) _exit(126);
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    ssize_t n = 0;
+    while (n < static_cast<ssize_t>(sizeof number) - 1) {
+      const ssize_t got = read(fds[0], number + n, 1);
+      if (got <= 0 || number[n] == '\n') break;
+      n += got;
+    }
+    close(fds[0]);
+    if (n > 0) display_ = ":" + std::string(number, static_cast<size_t>(n));
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Name() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class NoAudioDevice : public ::testing::TestWithParam<const char*> {};
+
+// Whether a window of the game is on the display (xdotool asks the server).
+bool WindowShown(const std::string& display) {
+  const std::string command =
+      "DISPLAY=" + display + " xdotool search --name 'Tarven Rolf' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST_P(NoAudioDevice, TheGameStillOpensItsWindowAndEndsWhenAskedTo) {
+  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is missing";
+  VirtualDisplay display;
+  if (display.Name().empty()) GTEST_SKIP() << "Xvfb is missing";
+  const fs::path dir = harness::MakeGameDir();
+  const Child game = StartGame(dir, {{"DISPLAY", display.Name()}, {"SDL_AUDIODRIVER", GetParam()}},
+                               {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  // The window comes up while the program keeps running.
+  int status = -1;
+  for (int i = 0; i < 600 && status < 0 && !WindowShown(display.Name()); ++i) {
+    status = StatusWithin(game, 0.05);
+  }
+  ASSERT_EQ(status, -1) << "ended without a window: " << harness::ReadFileBytes(game.errors);
+  // SDL turns a termination request into the quit event, as closing the
+  // window does: the program ends at once with status 0.
+  kill(game.pid, SIGTERM);
+  status = StatusWithin(game, 30);
+  if (status < 0) kill(game.pid, SIGKILL), waitpid(game.pid, nullptr, 0);
+  EXPECT_EQ(status, 0) << harness::ReadFileBytes(game.errors);
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NoAudioDevice, ::testing::Values("dummy", "nosuchdevice"),
+                         [](const auto& driver) { return std::string(driver.param); });
+
+#endif  // TARVEN_SDL_PATH
+
+}  // namespace
