@@ -48,7 +48,7 @@ void OpenSound() {
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = 512;
+  want.samples = 1024;  // about 21 ms: fewer wake-ups, well inside the latency
   want.callback = Fill;
   SDL_AudioSpec have{};
   device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);

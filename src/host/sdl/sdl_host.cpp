@@ -26,6 +26,7 @@ constexpr int kDefaultHeight = 720;
 // are shown at once, but no more often than the fastest frame rate.
 constexpr int64_t kTickNs = 65536LL * kNsPerSecond / 1193180;
 constexpr int64_t kRefreshNs = 5 * kNsPerSecond;
+constexpr int64_t kPollNapNs = 10'000'000;  // 100 play passes a second
 constexpr int64_t kFastestFrameNs = kNsPerSecond / 60;
 // VGA blinks text at 70 frames a second, 16 frames on and 16 off.
 constexpr int64_t kBlinkCycleNs = 32 * kNsPerSecond / 70;
@@ -408,10 +409,10 @@ void Wait(int64_t deadline, WaitKind kind) {
 void Poll() {
   FollowGamePointer();
   ShowIfDue(Now());
-  // A few milliseconds pass, so the game's polling loop does not spin a core
-  // (its clock is read every sixth pass, still many times a second); an
-  // event ends the nap at once, and whatever came with it is delivered too.
-  if (SleepOnEvents(4'000'000) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) DeliverPending();
+  // A short nap, so the game's polling loop does not spin a core (its clock
+  // is still read every sixth pass, many times a second); an event ends the
+  // nap at once, and whatever came with it is delivered too.
+  if (SleepOnEvents(kPollNapNs) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) DeliverPending();
 }
 
 void SoundQueued(int64_t start, int frequency, int periods) {
