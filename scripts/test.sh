@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# Builds Tarven Rolf and runs every test.
+# Builds Tarven Rolf and runs every test: the unit, scenario, soak and fault
+# tests; the same suite under AddressSanitizer and UBSan; each fuzzer for a
+# short while; and the browser build under Node and in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-packages.sh build-essential cmake pkg-config libsdl2-dev libpng-dev \
-  libgtest-dev libbenchmark-dev console-data
+  libgtest-dev libbenchmark-dev console-data xvfb xauth xdotool clang libclang-rt-14-dev \
+  emscripten chromium python3
+
+stage() { printf '\n== %s (%s)\n' "$1" "$(date -u +%H:%M:%S)"; }
+
+stage "build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEN_WERROR=ON >/dev/null
 cmake --build build -j2
 cp build/tarven build/game/
+
+stage "tests"
 (cd build && ctest --output-on-failure -j2)
 
-# Hardening: the tools of the window game's fault tests and of the fuzzers;
-# those fault tests again now that Xvfb is surely there; the whole suite
-# under AddressSanitizer and UBSan (build-asan); each fuzzer for 15 seconds.
-scripts/setup-packages.sh xvfb xdotool clang libclang-rt-14-dev
-(cd build && ctest --output-on-failure -R 'WindowGame|NoAudioDevice')
+stage "tests under AddressSanitizer and UBSan"
 scripts/sanitize.sh
+
+stage "fuzzers"
 scripts/fuzz.sh
+
+stage "browser"
+scripts/web-test.sh
+
+stage "all passed"
