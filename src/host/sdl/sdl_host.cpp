@@ -26,7 +26,7 @@ constexpr int kDefaultHeight = 720;
 // are shown at once, but no more often than the fastest frame rate.
 constexpr int64_t kTickNs = 65536LL * kNsPerSecond / 1193180;
 constexpr int64_t kRefreshNs = 5 * kNsPerSecond;
-constexpr int64_t kPollNapNs = 10'000'000;  // 100 play passes a second
+constexpr int64_t kPollNapNs = 20'000'000;  // 50 play passes a second
 constexpr int64_t kFastestFrameNs = kNsPerSecond / 60;
 // VGA blinks text at 70 frames a second, 16 frames on and 16 off.
 constexpr int64_t kBlinkCycleNs = 32 * kNsPerSecond / 70;
