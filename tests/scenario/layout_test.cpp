@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 #include "scenario_helpers.h"
@@ -128,6 +129,107 @@ INSTANTIATE_TEST_SUITE_P(Layouts, FirstLevel,
                            }
                            return name;
                          });
+
+// Where the table of a level puts one estate: the pictures it may show and
+// the rows and columns it may stand in.
+struct EstateRule {
+  int pictureFrom, pictureTo;
+  int rowFrom, rowTo;
+  int columnFrom, columnTo;
+};
+
+struct LevelRule {
+  int level;
+  std::vector<EstateRule> estates;
+};
+
+const std::vector<LevelRule>& LaterLevelRules() {
+  static const EstateRule west{1, 2, 2, 5, 5, 6};
+  static const std::vector<LevelRule> rules{
+      {3, {west, {3, 4, 3, 6, 9, 10}}},
+      {4, {west, {3, 3, 3, 6, 9, 10}, {4, 4, 2, 3, 2, 2}}},
+      {5, {{1, 1, 2, 5, 5, 6}, {3, 3, 3, 6, 9, 10}, {4, 4, 2, 3, 2, 2}, {2, 2, 6, 7, 12, 12}}},
+      {6, {{1, 1, 2, 5, 5, 6}, {3, 3, 3, 6, 9, 10}, {4, 4, 2, 3, 2, 2}, {2, 2, 6, 7, 12, 12}}},
+  };
+  return rules;
+}
+
+TEST(LaterLevels, EstatesObstaclesAndLakesStandWhereTheirLevelPutsThem) {
+  const fs::path dir = harness::MakeGameDir();
+  // Each level ended at once with the space bar, then C in the menu.
+  std::string script = ToFirstLevel("15:42:17.60");
+  for (int level = 1; level <= 6; ++level) {
+    script += "wait 2100ms\n";
+    if (level >= 3) script += "dump level" + std::to_string(level) + ".dmp\n";
+    if (level < 6) script += "key space\nidle\nkey x\nidle\nkey c\n";
+  }
+  const RunResult run = harness::RunScript(dir, script);
+  ASSERT_TRUE(run.Find("fatal").empty()) << run.errors;
+
+  for (const LevelRule& rule : LaterLevelRules()) {
+    SCOPED_TRACE("level " + std::to_string(rule.level));
+    const GraphicsDump dump =
+        harness::ReadGraphicsDump(dir / ("level" + std::to_string(rule.level) + ".dmp"));
+    std::vector<std::array<int, 2>> estates;
+    int obstacles = 0, lakes = 0, others = 0;
+    for (int c = 1; c <= 12; ++c) {
+      for (int r = 1; r <= 8; ++r) {
+        switch (ContentOf(dump, c, r)) {
+          case Content::kEstate:
+            estates.push_back({c, r});
+            break;
+          case Content::kObstacle:
+            ++obstacles;
+            EXPECT_TRUE(c >= 2 && c <= 10 && r >= 2 && r <= 6) << "obstacle " << c << "," << r;
+            break;
+          case Content::kLake:
+            ++lakes;
+            EXPECT_TRUE(c >= 2 && c <= 11) << "lake " << c << "," << r;
+            break;
+          case Content::kBlank:
+            break;
+          default:
+            ++others;
+            break;
+        }
+      }
+    }
+    EXPECT_EQ(others, 0);
+    // A later obstacle or lake may cover an earlier one, never an estate.
+    EXPECT_GE(obstacles, 1);
+    EXPECT_LE(obstacles, 2 * rule.level);
+    EXPECT_GE(lakes, 1);
+    EXPECT_LE(lakes, 2);
+    ASSERT_EQ(estates.size(), rule.estates.size());
+
+    // Every estate of the table stands in its rows and columns with its picture.
+    for (const EstateRule& want : rule.estates) {
+      int matches = 0;
+      for (const auto& [c, r] : estates) {
+        bool picture = false;
+        for (int p = want.pictureFrom; p <= want.pictureTo; ++p) {
+          picture = picture || BoxShows(dump, c, r, kEstateBox[p]);
+        }
+        matches += picture && r >= want.rowFrom && r <= want.rowTo && c >= want.columnFrom &&
+                           c <= want.columnTo
+                       ? 1
+                       : 0;
+      }
+      EXPECT_EQ(matches, 1) << "estate in columns " << want.columnFrom << ".." << want.columnTo;
+    }
+    // No obstacle on or beside an estate.
+    for (const auto& [ec, er] : estates) {
+      for (int c = 1; c <= 12; ++c) {
+        for (int r = 1; r <= 8; ++r) {
+          if (ContentOf(dump, c, r) == Content::kObstacle) {
+            EXPECT_GT(std::abs(c - ec) + std::abs(r - er), 1) << "obstacle at " << c << "," << r;
+          }
+        }
+      }
+    }
+    EXPECT_NE(SourceRowOf(dump), 0);
+  }
+}
 
 bool InRegion(int x, int y) {
   const bool board = x >= 6 && x <= 305 && y >= 6 && y <= 173;
