@@ -51,6 +51,14 @@ void Reset();  // power-on machine, time 0, nothing scheduled or recorded
 void KeyAt(int64_t at, uint8_t ascii, uint8_t scan = 0);
 void PressAt(int64_t at, int button = 0);
 
+// The character and the attribute of a text-screen cell (rows and columns from 1).
+inline int CellChar(int row, int col) {
+  return M.cells[((row - 1) * 80 + col - 1) * 2];
+}
+inline int CellAttr(int row, int col) {
+  return M.cells[((row - 1) * 80 + col - 1) * 2 + 1];
+}
+
 // Every test starts from a machine just switched on.
 class MachineTest : public ::testing::Test {
  protected:

@@ -14,12 +14,8 @@ namespace {
 
 using fake::MachineTest;
 
-int CellChar(int row, int col) {
-  return M.cells[((row - 1) * 80 + col - 1) * 2];
-}
-int CellAttr(int row, int col) {
-  return M.cells[((row - 1) * 80 + col - 1) * 2 + 1];
-}
+using fake::CellAttr;
+using fake::CellChar;
 
 void DrawPattern(int left, int top, int w, int h) {
   for (int y = 0; y < h; ++y) {

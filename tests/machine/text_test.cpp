@@ -11,12 +11,8 @@ namespace {
 
 using fake::MachineTest;
 
-int CellChar(int row, int col) {
-  return M.cells[((row - 1) * 80 + col - 1) * 2];
-}
-int CellAttr(int row, int col) {
-  return M.cells[((row - 1) * 80 + col - 1) * 2 + 1];
-}
+using fake::CellAttr;
+using fake::CellChar;
 
 // True when the 8 x 8 cell shows the glyph of `code` in `ink` on colour 0.
 bool CellShows(int row, int col, uint8_t code, int ink) {

@@ -154,6 +154,37 @@ const std::vector<LevelRule>& LaterLevelRules() {
   return rules;
 }
 
+// Where each kind of picture stands on a board read back from the screen.
+struct BoardCensus {
+  std::vector<std::array<int, 2>> estates, obstacles, lakes;
+  int others = 0;
+};
+
+BoardCensus TakeCensus(const GraphicsDump& dump) {
+  BoardCensus census;
+  for (int c = 1; c <= 12; ++c) {
+    for (int r = 1; r <= 8; ++r) {
+      switch (ContentOf(dump, c, r)) {
+        case Content::kEstate:
+          census.estates.push_back({c, r});
+          break;
+        case Content::kObstacle:
+          census.obstacles.push_back({c, r});
+          break;
+        case Content::kLake:
+          census.lakes.push_back({c, r});
+          break;
+        case Content::kBlank:
+          break;
+        default:
+          ++census.others;
+          break;
+      }
+    }
+  }
+  return census;
+}
+
 TEST(LaterLevels, EstatesObstaclesAndLakesStandWhereTheirLevelPutsThem) {
   const fs::path dir = harness::MakeGameDir();
   // Each level ended at once with the space bar, then C in the menu.
@@ -170,36 +201,20 @@ TEST(LaterLevels, EstatesObstaclesAndLakesStandWhereTheirLevelPutsThem) {
     SCOPED_TRACE("level " + std::to_string(rule.level));
     const GraphicsDump dump =
         harness::ReadGraphicsDump(dir / ("level" + std::to_string(rule.level) + ".dmp"));
-    std::vector<std::array<int, 2>> estates;
-    int obstacles = 0, lakes = 0, others = 0;
-    for (int c = 1; c <= 12; ++c) {
-      for (int r = 1; r <= 8; ++r) {
-        switch (ContentOf(dump, c, r)) {
-          case Content::kEstate:
-            estates.push_back({c, r});
-            break;
-          case Content::kObstacle:
-            ++obstacles;
-            EXPECT_TRUE(c >= 2 && c <= 10 && r >= 2 && r <= 6) << "obstacle " << c << "," << r;
-            break;
-          case Content::kLake:
-            ++lakes;
-            EXPECT_TRUE(c >= 2 && c <= 11) << "lake " << c << "," << r;
-            break;
-          case Content::kBlank:
-            break;
-          default:
-            ++others;
-            break;
-        }
-      }
+    const BoardCensus census = TakeCensus(dump);
+    const auto& estates = census.estates;
+    for (const auto& [c, r] : census.obstacles) {
+      EXPECT_TRUE(c >= 2 && c <= 10 && r >= 2 && r <= 6) << "obstacle " << c << "," << r;
     }
-    EXPECT_EQ(others, 0);
+    for (const auto& [c, r] : census.lakes) {
+      EXPECT_TRUE(c >= 2 && c <= 11) << "lake " << c << "," << r;
+    }
+    EXPECT_EQ(census.others, 0);
     // A later obstacle or lake may cover an earlier one, never an estate.
-    EXPECT_GE(obstacles, 1);
-    EXPECT_LE(obstacles, 2 * rule.level);
-    EXPECT_GE(lakes, 1);
-    EXPECT_LE(lakes, 2);
+    EXPECT_GE(census.obstacles.size(), 1u);
+    EXPECT_LE(census.obstacles.size(), static_cast<size_t>(2 * rule.level));
+    EXPECT_GE(census.lakes.size(), 1u);
+    EXPECT_LE(census.lakes.size(), 2u);
     ASSERT_EQ(estates.size(), rule.estates.size());
 
     // Every estate of the table stands in its rows and columns with its picture.
@@ -219,12 +234,8 @@ TEST(LaterLevels, EstatesObstaclesAndLakesStandWhereTheirLevelPutsThem) {
     }
     // No obstacle on or beside an estate.
     for (const auto& [ec, er] : estates) {
-      for (int c = 1; c <= 12; ++c) {
-        for (int r = 1; r <= 8; ++r) {
-          if (ContentOf(dump, c, r) == Content::kObstacle) {
-            EXPECT_GT(std::abs(c - ec) + std::abs(r - er), 1) << "obstacle at " << c << "," << r;
-          }
-        }
+      for (const auto& [c, r] : census.obstacles) {
+        EXPECT_GT(std::abs(c - ec) + std::abs(r - er), 1) << "obstacle at " << c << "," << r;
       }
     }
     EXPECT_NE(SourceRowOf(dump), 0);
@@ -268,32 +279,12 @@ TEST(SecondLevel, RedrawsOnlyBoardBarGaugeAndLeftBorder) {
 
   // Level 2: one estate, four obstacles (a box may take two), one lake; the
   // rest of the board blank, the menu's panel gone.
-  int estates = 0, obstacles = 0, lakes = 0, others = 0;
-  for (int c = 1; c <= 12; ++c) {
-    for (int r = 1; r <= 8; ++r) {
-      switch (ContentOf(level, c, r)) {
-        case Content::kEstate:
-          ++estates;
-          break;
-        case Content::kObstacle:
-          ++obstacles;
-          break;
-        case Content::kLake:
-          ++lakes;
-          break;
-        case Content::kBlank:
-          break;
-        default:
-          ++others;
-          break;
-      }
-    }
-  }
-  EXPECT_EQ(estates, 1);
-  EXPECT_GE(obstacles, 2);
-  EXPECT_LE(obstacles, 4);
-  EXPECT_EQ(lakes, 1);
-  EXPECT_EQ(others, 0);
+  const BoardCensus census = TakeCensus(level);
+  EXPECT_EQ(census.estates.size(), 1u);
+  EXPECT_GE(census.obstacles.size(), 2u);
+  EXPECT_LE(census.obstacles.size(), 4u);
+  EXPECT_EQ(census.lakes.size(), 1u);
+  EXPECT_EQ(census.others, 0);
 }
 
 }  // namespace
