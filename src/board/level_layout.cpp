@@ -60,6 +60,9 @@ Step StartLevel() {
   PlaceSource();
 
   Game.PassCount = 0;
+  // The digits read "00" until the first update, so a space bar before it is
+  // charged as "00" too, not with the last level's seconds.
+  Game.ClockSeconds = "00";
   Game.ClockArmed = 0;
   Game.TickPending = 0;
   Game.SelectedKind = 0;

@@ -138,6 +138,68 @@ TEST(Evaluation, SpaceWhileTheClockReadsZeroIsChargedSixtyAndSoundOffKeepsTheWai
   EXPECT_GT(on.keyBandAt - on.spaceAt, off.keyBandAt - off.spaceAt);
 }
 
+// The space bar charges the seconds the clock shows. By clock second: around
+// the edge of the 33 for a release before 31 seconds. By pass: in the first
+// passes of a level, before the clock's first update, the digits read "00"
+// whatever the level before ended at.
+TEST(Evaluation, SpaceBarChargesTheSecondsTheClockShows) {
+  struct Case {
+    int firstLevelAt;   // clock second of level 1's release
+    int secondLevelMs;  // release of level 2 this many ms into it; -1: level 1 only
+    int firstPassMs;    // level 1 only: release this many ms into it instead; -1: by second
+    int score;          // of the level released last, none reached, no canal
+  };
+  const Case cases[] = {
+      {29, -1, -1, 110 + 31 + 33 - 29}, {30, -1, -1, 110 + 31 + 33 - 30},
+      {31, -1, -1, 110 + 31 - 31},      {32, -1, -1, 110 + 31 - 32},
+      {-1, -1, 1, 110 + 31 + 33 - 60},  {-1, -1, 4, 110 + 31 + 33 - 60},
+      {12, 1, -1, 110 + 62 + 33 - 60},  {12, 4, -1, 110 + 62 + 33 - 60},
+  };
+  const std::string clock = "08:15:40.20";
+  const auto waitUntil = [](double atMs, double nowMs) {
+    return "wait " + std::to_string(atMs - nowMs) + "ms\n";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.firstLevelAt << "/" << c.secondLevelMs << "/" << c.firstPassMs);
+    const fs::path dir = harness::MakeGameDir();
+    std::string script = ToFirstLevel(clock);
+    const double keyN = TimeOfNth(harness::RunScript(dir, script), "> key n");
+    // Play begins 36 ticks after the key that began the level.
+    const double start = (std::floor(keyN / kTickMs) + 36) * kTickMs;
+    const double release = c.firstPassMs >= 0
+                               ? start + c.firstPassMs
+                               : LevelClockZero(clock, keyN) + 1000.0 * c.firstLevelAt;
+    script += waitUntil(release, keyN) + "key space\nidle\n";
+    if (c.secondLevelMs >= 0) {
+      script += "key x\nidle\nkey c\n";
+      const RunResult offer = harness::RunScript(dir, script + "wait 500ms\n");
+      const double keyC = TimeOfNth(offer, "> key c");
+      double risen = -1;
+      for (const Event& e : TimedEvents(offer)) {
+        if (e.text == "tone 400 3" && e.ms > keyC) risen = e.ms;
+      }
+      ASSERT_GT(risen, keyC);
+      // The new offer's last rising tone falls on a tick; one tick behind it
+      // the layout's 36 ticks begin.
+      const double secondStart = (std::round(risen / kTickMs) + 37) * kTickMs;
+      script += waitUntil(secondStart + c.secondLevelMs, keyC) + "key space\nidle\n";
+    }
+    const RunResult run = harness::RunScript(dir, script + "dump end.dmp\n");
+    // The space was taken at once, not flushed with the level's start.
+    const int level = c.secondLevelMs >= 0 ? 2 : 1;
+    const double spaceAt = TimeOfNth(run, "> key space", level);
+    double flashAt = -1;
+    for (const Event& e : TimedEvents(run)) {
+      if (e.text == "tone 262 31" && e.ms >= spaceAt && flashAt < 0) flashAt = e.ms;
+    }
+    EXPECT_GE(flashAt, spaceAt);
+    EXPECT_LT(flashAt, spaceAt + 3);
+    EXPECT_EQ(harness::ReadGraphicsDump(dir / "end.dmp").TextAt(23, 16, 22),
+              "  COMPUTING SCORE: " + std::to_string(c.score));
+  }
+}
+
 TEST(ManyLevels, ThirtyLevelsInARowEndNormally) {
   const fs::path dir = harness::MakeGameDir();
   // A table no total of these games enters, so no initials are asked.
