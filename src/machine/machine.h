@@ -88,7 +88,11 @@ void PrintAt(int row, int col, std::string_view text, bool lineEnd = true);
 void Print(std::string_view text, bool lineEnd = true);
 void SetTextColour(int foreground, int background);
 
-// Direct text output into the 80 x 25 text screen's cells.
+// Direct text output into the text screen's memory: eight pages 4,096 bytes
+// apart, cells at a fixed stride of 80, so a text or box reaching past column
+// 80 goes on in the next row. Page 0 is the one shown.
+constexpr int kTextPages = 8;
+constexpr int kTextPageBytes = 4096;
 int TextAttr(int foreground, int background);
 void PutText(std::string_view text, int row, int col, int page, int fast);
 void PutTextAttr(std::string_view text, int row, int col, int attribute, int page, int fast);
@@ -178,6 +182,8 @@ struct Machine {
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
   std::array<uint8_t, 768> palette{};
   std::array<uint8_t, kTextRows * kTextColumns * 2> cells{};  // char, attribute
+  // The text memory behind the shown cells: page 0's spare bytes, pages 1..7.
+  std::array<uint8_t, kTextPages * kTextPageBytes - kTextRows * kTextColumns * 2> textBehind{};
   int cursorRow = 1;
   int cursorColumn = 1;
   int textColour = 7;
@@ -209,3 +215,6 @@ void PushKey(uint8_t ascii, uint8_t scan);
 void MoveMouseTo(int x, int y);     // mouse units, held inside the limits
 void PressMouseButton(int button);  // 0 left, 1 right
 void ResetMachine();                // back to the power-on state
+// A byte of the text memory: page p's cell n is at p * 4096 + 2n (its
+// attribute one byte further). The offset must lie in the eight pages.
+uint8_t& TextMemory(int offset);

@@ -1,25 +1,43 @@
-// Direct text output: characters and attributes straight into the cells of
-// the 80 x 25 text screen, without the cursor and without scrolling.
+// Direct text output: characters and attributes straight into the text
+// screen's memory, without the cursor and without scrolling. Every page is
+// real memory; only page 0 is shown.
 #include <string>
 
 #include "machine/machine.h"
 
 namespace {
 
-constexpr int kCells = kTextRows * kTextColumns;
+constexpr int kShownBytes = kTextRows * kTextColumns * 2;
+constexpr long kTextMemoryBytes = long{kTextPages} * kTextPageBytes;
 
-// The first cell of a text, checked so that the whole text lands on page 0.
-int FirstCell(const char* what, size_t length, int row, int col, int page) {
-  if (page != 0) Fatal(std::string(what) + " on page " + std::to_string(page));
-  const long first = static_cast<long>(row - 1) * kTextColumns + (col - 1);
-  if (first < 0 || first + static_cast<long>(length) > kCells) {
-    Fatal(std::string(what) + " of " + std::to_string(length) + " characters at (" +
-          std::to_string(row) + ", " + std::to_string(col) + ") runs past the screen");
+// Byte offset of the cell `index` cells from the top-left of `page`.
+long CellOffset(int page, long index) {
+  return long{page} * kTextPageBytes + index * 2;
+}
+
+// The first and the last cell a call touches must lie in the text memory.
+void CheckSpan(const char* what, int page, long first, long last) {
+  if (page < 0 || page >= kTextPages) Fatal(std::string(what) + " on page " + std::to_string(page));
+  if (CellOffset(page, first) < 0 || CellOffset(page, last) + 1 >= kTextMemoryBytes) {
+    Fatal(std::string(what) + " on page " + std::to_string(page) + " reaches past the text memory");
   }
-  return static_cast<int>(first);
+}
+
+// Writes through TextMemory; a change to the shown page is a change a player sees.
+void Store(long offset, uint8_t value) {
+  TextMemory(static_cast<int>(offset)) = value;
+  if (offset < kShownBytes) ++M.screenVersion;
 }
 
 }  // namespace
+
+uint8_t& TextMemory(int offset) {
+  if (offset < 0 || offset >= kTextMemoryBytes) {
+    Fatal("text memory offset " + std::to_string(offset) + " out of range");
+  }
+  if (offset < kShownBytes) return M.cells[static_cast<size_t>(offset)];
+  return M.textBehind[static_cast<size_t>(offset - kShownBytes)];
+}
 
 int TextAttr(int foreground, int background) {
   return ((foreground & 16) * 8) | ((background & 15) * 16) | (foreground & 15);
@@ -27,36 +45,38 @@ int TextAttr(int foreground, int background) {
 
 void PutText(std::string_view text, int row, int col, int page, int /*fast*/) {
   if (text.empty()) return;
-  const int first = FirstCell("PutText", text.size(), row, col, page);
+  const long first = long{row - 1} * kTextColumns + (col - 1);
+  CheckSpan("PutText", page, first, first + static_cast<long>(text.size()) - 1);
   for (size_t i = 0; i < text.size(); ++i) {
-    M.cells[(static_cast<size_t>(first) + i) * 2] = static_cast<uint8_t>(text[i]);
+    Store(CellOffset(page, first + static_cast<long>(i)), static_cast<uint8_t>(text[i]));
   }
-  ++M.screenVersion;
 }
 
 void PutTextAttr(std::string_view text, int row, int col, int attribute, int page, int /*fast*/) {
   if (text.empty()) return;
-  const int first = FirstCell("PutTextAttr", text.size(), row, col, page);
+  const long first = long{row - 1} * kTextColumns + (col - 1);
+  CheckSpan("PutTextAttr", page, first, first + static_cast<long>(text.size()) - 1);
   for (size_t i = 0; i < text.size(); ++i) {
-    const size_t cell = (static_cast<size_t>(first) + i) * 2;
-    M.cells[cell] = static_cast<uint8_t>(text[i]);
-    M.cells[cell + 1] = static_cast<uint8_t>(attribute & 0xFF);
+    const long offset = CellOffset(page, first + static_cast<long>(i));
+    Store(offset, static_cast<uint8_t>(text[i]));
+    Store(offset + 1, static_cast<uint8_t>(attribute & 0xFF));
   }
-  ++M.screenVersion;
 }
 
 void FillTextBox(int top, int left, int bottom, int right, int attribute, int page, int /*fast*/) {
-  if (page != 0) Fatal("FillTextBox on page " + std::to_string(page));
-  if (top < 1 || bottom > kTextRows || top > bottom || left < 1 || right > kTextColumns ||
-      left > right) {
+  const int rows = bottom - top + 1;
+  const int columns = right - left + 1;
+  if (rows < 1 || rows > 255 || columns < 1 || columns > 255) {
     Fatal("FillTextBox (" + std::to_string(top) + ", " + std::to_string(left) + ") - (" +
-          std::to_string(bottom) + ", " + std::to_string(right) + ") off the screen");
+          std::to_string(bottom) + ", " + std::to_string(right) + ") has no size");
   }
-  for (int row = top; row <= bottom; ++row) {
-    for (int col = left; col <= right; ++col) {
-      M.cells[static_cast<size_t>((row - 1) * kTextColumns + col - 1) * 2 + 1] =
-          static_cast<uint8_t>(attribute & 0xFF);
+  // The stride stays 80 cells: columns past 80 are the next row's first ones.
+  const long first = long{top - 1} * kTextColumns + (left - 1);
+  CheckSpan("FillTextBox", page, first, first + long{rows - 1} * kTextColumns + columns - 1);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      Store(CellOffset(page, first + long{r} * kTextColumns + c) + 1,
+            static_cast<uint8_t>(attribute & 0xFF));
     }
   }
-  ++M.screenVersion;
 }

@@ -149,19 +149,49 @@ TEST_F(MachineTest, EmptyTextChangesNothing) {
   EXPECT_EQ(M.screenVersion, version);
 }
 
-TEST_F(MachineTest, DirectOutputPastTheScreenStopsTheProgram) {
-  EXPECT_THROW(PutText("AB", 25, 80, 0, 0), ProgramEnd);
+// The eight pages are real memory 4,096 bytes apart, and cells keep a stride
+// of 80: a box past column 80 goes on at the next row's first columns.
+TEST_F(MachineTest, TextPagesAreMemoryBehindTheShownPage) {
+  const auto shown = M.cells;
+  PutTextAttr("AB", 1, 1, 0x1E, 3, 0);
+  PutText("Z", 25, 80, 7, 1);
+  FillTextBox(1, 79, 2, 82, 0x4F, 2, 0);
+  EXPECT_EQ(M.cells, shown);  // only page 0 is shown
+  EXPECT_EQ(TextMemory(3 * 4096), 'A');
+  EXPECT_EQ(TextMemory(3 * 4096 + 1), 0x1E);
+  EXPECT_EQ(TextMemory(3 * 4096 + 2), 'B');
+  EXPECT_EQ(TextMemory(7 * 4096 + 1999 * 2), 'Z');
+  for (int cell = 0; cell < 2000; ++cell) {
+    const bool inBox = (cell >= 78 && cell <= 81) || (cell >= 158 && cell <= 161);
+    EXPECT_EQ(TextMemory(2 * 4096 + cell * 2 + 1), inBox ? 0x4F : 0) << cell;
+    EXPECT_EQ(TextMemory(2 * 4096 + cell * 2), 0) << cell;
+  }
+
+  FillTextBox(3, 80, 3, 81, 0x70, 0, 0);  // on the shown page as well
+  EXPECT_EQ(CellAttr(3, 80), 0x70);
+  EXPECT_EQ(CellAttr(4, 1), 0x70);
+  EXPECT_EQ(CellAttr(4, 2), 7);
+  EXPECT_EQ(CellChar(4, 1), ' ');
+}
+
+TEST_F(MachineTest, DirectOutputPastTheTextMemoryStopsTheProgram) {
+  // The last byte of page 7 is 48 cells behind its last shown cell.
+  PutText(std::string(49, 'q'), 25, 80, 7, 0);
+  EXPECT_EQ(TextMemory(8 * 4096 - 2), 'q');
+  EXPECT_THROW(PutText(std::string(50, 'q'), 25, 80, 7, 0), ProgramEnd);
   EXPECT_THROW(PutTextAttr("A", 0, 80, 7, 0, 0), ProgramEnd);
-  EXPECT_THROW(PutTextAttr("A", 1, 1, 7, 1, 0), ProgramEnd);
+  EXPECT_THROW(PutTextAttr("A", 1, 1, 7, 8, 0), ProgramEnd);
+  EXPECT_THROW(PutText("A", 1, 1, -1, 0), ProgramEnd);
   struct Box {
-    int top, left, bottom, right;
+    int top, left, bottom, right, page;
   };
   for (const Box& b :
-       {Box{0, 1, 2, 2}, Box{1, 0, 2, 2}, Box{24, 1, 26, 2}, Box{1, 79, 2, 81}, Box{5, 1, 4, 2}}) {
-    EXPECT_THROW(FillTextBox(b.top, b.left, b.bottom, b.right, 7, 0, 0), ProgramEnd);
+       {Box{0, 1, 2, 2, 0}, Box{1, 0, 2, 2, 0}, Box{5, 1, 4, 2, 0}, Box{1, 2, 1, 1, 0},
+        Box{1, 1, 1, 256, 1}, Box{1, 1, 1, 1, 8}, Box{25, 1, 27, 1, 7}}) {
+    EXPECT_THROW(FillTextBox(b.top, b.left, b.bottom, b.right, 7, b.page, 0), ProgramEnd)
+        << b.top << "," << b.left << "," << b.bottom << "," << b.right << " p" << b.page;
   }
-  PutText("Z", 25, 80, 0, 0);  // the very last cell is fine
-  EXPECT_EQ(CellChar(25, 80), 'Z');
+  EXPECT_THROW(TextMemory(8 * 4096), ProgramEnd);
 }
 
 }  // namespace
