@@ -110,6 +110,9 @@ TEST(Validator, RefusesABrokenPictureNamingTheBoxAndPixel) {
                SetPixel(a.title, x, y, 120);
        },
        {"TARVEN1.OVL", "(173,108)"}},
+      {"texture inside the title's lake, which the first flood wipes",
+       [](artcheck::Assets& a) { SetPixel(a.title, 160, 112, 171); },
+       {"TARVEN1.OVL", "pixel (160,112)", "flat"}},
       {"a dull key-letter colour",
        [](artcheck::Assets& a) {
          a.palette[198 * 3] = a.palette[198 * 3 + 1] = a.palette[198 * 3 + 2] = 10;

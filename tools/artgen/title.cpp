@@ -1,7 +1,7 @@
 // TARVEN1.OVL: the title picture. The name in big gold letters over a
 // landscape of fields, canals and houses under a smiling sun. The lake in the
-// middle is ringed in black: the title animation floods it with random
-// colours from (173,108). The sun sits in the block (238,4)-(297,47), which
+// middle is ringed in black and flat: the title animation floods it with
+// random colours from (173,108). The sun sits in the block (238,4)-(297,47), which
 // the animation jolts. Text row 23 is a calm black band for the question.
 #include <algorithm>
 #include <cmath>
@@ -123,17 +123,13 @@ bool InLake(int x, int y) {
   return dx * dx + dy * dy <= 1.0;
 }
 
+// The lake is one flat colour: the animation floods it whole, and a texture
+// inside would be gone for good after the first flood.
 void Lake(Pic& s) {
   for (int y = 90; y < 130; ++y)
     for (int x = 120; x < 226; ++x) {
       if (InLake(x, y)) {
-        const double d = std::hypot((x - kLakeX) / kLakeRx, (y - kLakeY) / kLakeRy);
-        int c = col::kLake + 6 - static_cast<int>(d * 3.5);
-        if (y < kLakeY - 6) c += 1;
-        if ((y == 104 && x > 150 && x < 170) || (y == 113 && x > 178 && x < 196) ||
-            (y == 117 && x > 160 && x < 171))
-          c = col::kLake + 7;  // ripples catching the sky
-        s.Set(x, y, std::clamp(c, col::kLake + 1, col::kLake + 7));
+        s.Set(x, y, col::kLake + 5);
       } else if (InLake(x + 1, y) || InLake(x - 1, y) || InLake(x, y + 1) || InLake(x, y - 1)) {
         s.Set(x, y, col::kBlack);
       }

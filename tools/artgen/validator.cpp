@@ -675,6 +675,15 @@ std::vector<std::string> CheckTitle(const Screen& title) {
   if (count < 1500)
     rep.Add("title: the region around (173,108) has only " + std::to_string(count) +
             " pixels; the flashing shape should be sizeable");
+  // One colour throughout, so the picture looks the same before and after a flood.
+  for (const auto& [x, y] : todo) {
+    if (at(x, y) != at(173, 108)) {
+      rep.Add("title: pixel " + Pt(x, y) + " of the region around (173,108) has colour " +
+              std::to_string(at(x, y)) + ", not " + std::to_string(at(173, 108)) +
+              "; the flooded region must be flat, or the first flood wipes its texture");
+      break;
+    }
+  }
   // The machine's fill paints exactly that region, pass after pass.
   const Screen saved = M.pixels;
   M.pixels = title;
