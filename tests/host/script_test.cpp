@@ -93,6 +93,19 @@ TEST(ScriptLine, ReadsPositionsFilesAndEcho) {
   EXPECT_EQ(command.x, 319);
   EXPECT_EQ(command.y, 199);
 
+  // Mouse units, odd ones included: not doubled.
+  ASSERT_TRUE(ParseScriptLine("move mouse 111 100", command, error));
+  EXPECT_EQ(command.kind, CommandKind::Move);
+  EXPECT_TRUE(command.mouseUnits);
+  EXPECT_EQ(command.x, 111);
+  EXPECT_EQ(command.y, 100);
+  ASSERT_TRUE(ParseScriptLine("click mouse 55 186", command, error));
+  EXPECT_EQ(command.kind, CommandKind::Click);
+  EXPECT_TRUE(command.hasPosition && command.mouseUnits);
+  EXPECT_EQ(command.x, 55);
+  ASSERT_TRUE(ParseScriptLine("click 55 186", command, error));
+  EXPECT_FALSE(command.mouseUnits);
+
   ASSERT_TRUE(ParseScriptLine("shot my shot.png ", command, error));
   EXPECT_EQ(command.kind, CommandKind::Shot);
   EXPECT_EQ(command.file, "my shot.png");
@@ -125,6 +138,13 @@ TEST(ScriptLine, RefusesLinesItCannotRead) {
       "move a b",
       "move 1 2 3",
       "click 5",
+      "move mouse",
+      "move mouse 5",
+      "move mouse a b",
+      "move mouse 1 2 3",
+      "click mouse",
+      "click mouse 5",
+      "move 1 mouse",
       "clock",
       "clock 24:00:00",
       "clock 12:00",

@@ -301,4 +301,55 @@ TEST(Placement, RefusalsAndBoxesThatAreNotFreeSoundTheirTones) {
   EXPECT_TRUE(BoxShowsCanal(placed2, spare[0].c, spare[0].r, first));
 }
 
+// The window gives odd mouse units; the game halves them to the nearest
+// pixel, ties to even. At the bar: 9 is pixel 4 (slot 1's outermost column),
+// 55 is 28 (past slot 1), 65 is 32 (before slot 2), 11 is 6 (slot 1). On the
+// board: 111 is 56, the first column of column 3; 161 is 80, its last.
+TEST(Placement, OddMouseUnitsRoundToTheEvenPixel) {
+  const fs::path dir = harness::MakeGameDir();
+  const std::string opening = ToFirstLevel("13:31:13.31") + "wait 2100ms\n";
+  harness::RunScript(dir, opening + "dump layout.dmp\n");
+  const Layout layout = ReadLayout(harness::ReadGraphicsDump(dir / "layout.dmp"));
+  std::vector<int> rows;  // rows whose column 3 is free
+  for (int r = 1; r <= 8; ++r) {
+    if (layout.free[3][r]) rows.push_back(r);
+  }
+  ASSERT_GE(rows.size(), 2u);
+
+  struct BarCase {
+    int mouseX;
+    bool chosen;
+  };
+  const BarCase bar[] = {{9, false}, {55, false}, {65, false}, {11, true}};
+  std::string script = opening;
+  int step = 0;
+  for (const BarCase& c : bar) {
+    const std::string at = "mouse " + std::to_string(c.mouseX) + " 186\n";
+    script +=
+        "move " + at + "wait 5ms\nclick " + at + "wait " + std::to_string(300 + ++step) + "ms\n";
+  }
+  const auto clickBoard = [&](int mouseX, int row) {
+    return "click mouse " + std::to_string(mouseX) + " " + std::to_string(BoxY(row) + 10) + "\n";
+  };
+  script += clickBoard(111, rows[0]) + "wait 400ms\ndump first.dmp\n";
+  harness::RunScript(dir, script);
+  const GraphicsDump first = harness::ReadGraphicsDump(dir / "first.dmp");
+  const std::vector<int> offered = OfferedKinds(first);
+  ASSERT_EQ(offered.size(), 2u);
+  script += ClickSlot(offered[0]) + "wait 20ms\n" + clickBoard(161, rows[1]) +
+            "wait 400ms\ndump second.dmp\n";
+  const RunResult run = harness::RunScript(dir, script);
+
+  step = 0;
+  for (const BarCase& c : bar) {
+    SCOPED_TRACE(c.mouseX);
+    const std::vector<std::string> sounds =
+        SoundsOf(run, "> wait " + std::to_string(300 + ++step) + "ms");
+    EXPECT_EQ(sounds, Times(c.chosen ? 1 : 0, "tone 150 13"));
+  }
+  EXPECT_TRUE(BoxShowsCanal(first, 3, rows[0], 1));
+  const GraphicsDump second = harness::ReadGraphicsDump(dir / "second.dmp");
+  EXPECT_TRUE(BoxShowsCanal(second, 3, rows[1], offered[0]));
+}
+
 }  // namespace

@@ -147,10 +147,11 @@ void Execute(const ScriptCommand& command) {
       ++S.inputsDelivered;
       break;
     case CommandKind::Move:
-      MoveMouseTo(2 * command.x, command.y);
+      MoveMouseTo(command.mouseUnits ? command.x : 2 * command.x, command.y);
       break;
     case CommandKind::Click:
-      if (command.hasPosition) MoveMouseTo(2 * command.x, command.y);
+      if (command.hasPosition)
+        MoveMouseTo(command.mouseUnits ? command.x : 2 * command.x, command.y);
       PressMouseButton(0);
       ++S.inputsDelivered;
       break;

@@ -242,11 +242,22 @@ bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& err
   } else if (name == "move" || name == "click") {
     const bool click = name == "click";
     out.kind = click ? CommandKind::Click : CommandKind::Move;
-    if (!wantArgs(click ? 0 : 2, 2)) return false;
-    if (args.size() == 1) return fail("missing argument to 'click' (X and Y, or neither)");
-    if (args.size() == 2) {
-      if (!ParseInt(args[0], out.x) || !ParseInt(args[1], out.y)) {
-        return fail("bad position '" + std::string(args[0]) + " " + std::string(args[1]) + "'");
+    // "move mouse X Y": the driver's units (two a pixel across), odd ones
+    // included, as a window delivers them.
+    std::vector<std::string_view> at = args;
+    if (!at.empty() && at[0] == "mouse") {
+      out.mouseUnits = true;
+      at.erase(at.begin());
+      if (at.size() != 2) return fail("'" + std::string(name) + " mouse' wants X and Y");
+    }
+    if (at.size() > 2) return fail("too many arguments to '" + std::string(name) + "'");
+    if (at.size() == 1 || (!click && at.empty())) {
+      return fail("missing argument to '" + std::string(name) + "'" +
+                  (click ? " (X and Y, or neither)" : ""));
+    }
+    if (at.size() == 2) {
+      if (!ParseInt(at[0], out.x) || !ParseInt(at[1], out.y)) {
+        return fail("bad position '" + std::string(at[0]) + " " + std::string(at[1]) + "'");
       }
       out.hasPosition = true;
     }

@@ -29,6 +29,7 @@ struct ScriptCommand {
   std::vector<Keystroke> keys;  // key, text
   bool hasPosition = false;     // move always, click when X Y are given
   int x = 0, y = 0;             // pixel of the graphics screen
+  bool mouseUnits = false;      // x, y in mouse units (x 0..639), as `move mouse X Y`
   std::string file;             // dump, shot
 };
 
