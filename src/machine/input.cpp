@@ -5,6 +5,7 @@
 
 #include "host/host.h"
 #include "machine/machine.h"
+#include "machine/recording.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int TakePresses(int& count) {
 // --- Host side -------------------------------------------------------------
 
 void PushKey(uint8_t ascii, uint8_t scan) {
+  recording::Keystroke(ascii, scan);
   if (M.keys.size() >= kKeyBufferSize) {
     host::Beep();  // the BIOS beeps and drops a keystroke into a full buffer
     return;
@@ -39,7 +41,11 @@ void PushKey(uint8_t ascii, uint8_t scan) {
   M.keys.push_back({ascii, scan});
 }
 
-void MoveMouseTo(int x, int y) {
+namespace {
+
+// The driver's own moves (the game placing the pointer, new limits) are not
+// input and are not recorded.
+void MovePointer(int x, int y) {
   const int nx = std::clamp(x, M.mouseMinX, M.mouseMaxX);
   const int ny = std::clamp(y, M.mouseMinY, M.mouseMaxY);
   if (nx == M.mouseX && ny == M.mouseY) return;
@@ -48,7 +54,16 @@ void MoveMouseTo(int x, int y) {
   if (M.pointerVisibility == 0) ++M.screenVersion;
 }
 
+}  // namespace
+
+void MoveMouseTo(int x, int y) {
+  const int wasX = M.mouseX, wasY = M.mouseY;
+  MovePointer(x, y);
+  if (M.mouseX != wasX || M.mouseY != wasY) recording::Pointer(M.mouseX, M.mouseY);
+}
+
 void PressMouseButton(int button) {
+  recording::Press(button);
   if (button == 0) {
     ++M.leftPresses;
   } else if (button == 1) {
@@ -162,7 +177,7 @@ void MouseGetPosition(int& x, int& y) {
 }
 
 void MouseSetPosition(int x, int y) {
-  MoveMouseTo(x, y);
+  MovePointer(x, y);
 }
 
 void MouseSetLimits(int minX, int minY, int maxX, int maxY) {
@@ -170,5 +185,5 @@ void MouseSetLimits(int minX, int minY, int maxX, int maxY) {
   M.mouseMaxX = std::max(minX, maxX);
   M.mouseMinY = std::min(minY, maxY);
   M.mouseMaxY = std::max(minY, maxY);
-  MoveMouseTo(M.mouseX, M.mouseY);
+  MovePointer(M.mouseX, M.mouseY);
 }

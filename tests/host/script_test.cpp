@@ -42,6 +42,8 @@ TEST(ScriptLine, ReadsCommandsWithTheirArguments) {
       {"key f1", CommandKind::Key, 0, {{0, 0x3B}}},
       {"key f10", CommandKind::Key, 0, {{0, 0x44}}},
       {"key f12", CommandKind::Key, 0, {{0, 0x86}}},
+      {"key 1/30", CommandKind::Key, 0, {{1, 30}}},
+      {"key 0/255", CommandKind::Key, 0, {{0, 255}}},
       {"text Hi 5", CommandKind::Text, 0, {{'H', 0x23}, {'i', 0x17}, {' ', 0x39}, {'5', 0x06}}},
       {"text  x", CommandKind::Text, 0, {{' ', 0x39}, {'x', 0x2D}}},
       {"# a comment", CommandKind::None, 0, {}},
@@ -115,6 +117,42 @@ TEST(ScriptLine, ReadsPositionsFilesAndEcho) {
   EXPECT_EQ(command.file, "level1.bin");
 }
 
+TEST(ScriptLine, ReadsTheCommandsOfARecording) {
+  ScriptCommand command;
+  std::string error;
+  ASSERT_TRUE(ParseScriptLine("expect-screen 0aB3c4D5", command, error)) << error;
+  EXPECT_EQ(command.kind, CommandKind::ExpectScreen);
+  EXPECT_EQ(command.crc, 0x0AB3C4D5u);
+  ASSERT_TRUE(ParseScriptLine("expect-screen ffffffff", command, error)) << error;
+  EXPECT_EQ(command.crc, 0xFFFFFFFFu);
+
+  ASSERT_TRUE(ParseScriptLine("score-file 410a00ff", command, error)) << error;
+  EXPECT_EQ(command.kind, CommandKind::ScoreFile);
+  EXPECT_FALSE(command.fileAbsent);
+  EXPECT_EQ(command.file, std::string("A\n\0\xff", 4));
+  ASSERT_TRUE(ParseScriptLine("score-file empty", command, error)) << error;
+  EXPECT_FALSE(command.fileAbsent);
+  EXPECT_EQ(command.file, "");
+  ASSERT_TRUE(ParseScriptLine("score-file none", command, error)) << error;
+  EXPECT_TRUE(command.fileAbsent);
+
+  ASSERT_TRUE(ParseScriptLine("rclick", command, error)) << error;
+  EXPECT_EQ(command.kind, CommandKind::Click);
+  EXPECT_EQ(command.button, 1);
+  EXPECT_FALSE(command.hasPosition);
+  ASSERT_TRUE(ParseScriptLine("rclick 3 4", command, error)) << error;
+  EXPECT_TRUE(command.hasPosition);
+  EXPECT_EQ(command.x, 3);
+  ASSERT_TRUE(ParseScriptLine("click", command, error)) << error;
+  EXPECT_EQ(command.button, 0);
+
+  // Exact waits: a recording gives microseconds, or nanoseconds.
+  ASSERT_TRUE(ParseScriptLine("wait 1234.567ms", command, error)) << error;
+  EXPECT_EQ(command.durationNs, 1'234'567'000);
+  ASSERT_TRUE(ParseScriptLine("wait 86399999.999999ms", command, error)) << error;
+  EXPECT_EQ(command.durationNs, 86'399'999'999'999);
+}
+
 TEST(ScriptLine, RefusesLinesItCannotRead) {
   const char* cases[] = {
       "jump 3",
@@ -155,6 +193,24 @@ TEST(ScriptLine, RefusesLinesItCannotRead) {
       "shot   ",
       "text",
       "text caf\xC3\xA9",
+      "key 256/1",
+      "key 1/",
+      "key /1",
+      "key 1/2/3",
+      "key -1/2",
+      "expect-screen",
+      "expect-screen 1234567",
+      "expect-screen 123456789",
+      "expect-screen 1234567g",
+      "expect-screen 0x123456",
+      "expect-screen 12345678 9",
+      "score-file",
+      "score-file 4",
+      "score-file 4g",
+      "score-file all",
+      "score-file 41 42",
+      "rclick 5",
+      "rclick 1 2 3",
   };
   for (const char* line : cases) {
     SCOPED_TRACE(line);

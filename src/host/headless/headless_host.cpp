@@ -19,6 +19,8 @@
 #include "host/host.h"
 #include "host/render/render.h"
 #include "machine/machine.h"
+#include "machine/recording.h"
+#include "scoring/scoring.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ struct Session {
   std::ostream* log = nullptr;
   int lineNumber = 0;
   bool firstCommandRead = false;
+  bool setUpDone = false;  // an input or a wait has been read: no more set-up commands
+  int divergences = 0;
   bool havePending = false;  // the first command, read before the program started
   ScriptCommand pending;
 
@@ -103,7 +107,14 @@ bool ReadCommand(ScriptCommand& command, std::string& error) {
       error = "'clock' only as the first command";
       return false;
     }
+    if (command.kind == CommandKind::ScoreFile && S.setUpDone) {
+      error = "'score-file' only at the start, before the first input or wait";
+      return false;
+    }
     S.firstCommandRead = true;
+    if (command.kind != CommandKind::ScoreFile && command.kind != CommandKind::Clock) {
+      S.setUpDone = true;
+    }
     return true;
   }
   command = ScriptCommand{};
@@ -112,12 +123,8 @@ bool ReadCommand(ScriptCommand& command, std::string& error) {
 
 void WriteDump(const std::string& file) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (M.graphicsActive) {
-    out.write(reinterpret_cast<const char*>(M.pixels.data()), M.pixels.size());
-    out.write(reinterpret_cast<const char*>(M.palette.data()), M.palette.size());
-  } else {
-    out.write(reinterpret_cast<const char*>(M.cells.data()), M.cells.size());
-  }
+  const std::string bytes = recording::ScreenBytes();
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) ScriptFailure("cannot write " + file);
 }
@@ -152,7 +159,7 @@ void Execute(const ScriptCommand& command) {
     case CommandKind::Click:
       if (command.hasPosition)
         MoveMouseTo(command.mouseUnits ? command.x : 2 * command.x, command.y);
-      PressMouseButton(0);
+      PressMouseButton(command.button);
       ++S.inputsDelivered;
       break;
     case CommandKind::Dump:
@@ -161,8 +168,48 @@ void Execute(const ScriptCommand& command) {
     case CommandKind::Shot:
       WriteShot(command.file);
       break;
+    case CommandKind::ExpectScreen: {
+      Log(virtualNow, "> " + command.echo);
+      const uint32_t crc = recording::ScreenCrc();
+      if (crc != command.crc) {
+        ++S.divergences;
+        Log(virtualNow, "diverged at line " + std::to_string(S.lineNumber) + ": screen CRC " +
+                            recording::CrcText(crc) + ", expected " +
+                            recording::CrcText(command.crc));
+      }
+      return;
+    }
+    case CommandKind::ScoreFile:
+      break;  // carried out before the program started
   }
   Log(virtualNow, "> " + command.echo);
+}
+
+// Puts the score file a script starts from in place. A file already there
+// with other bytes is kept under a new name, never overwritten.
+bool SetUpScoreFile(const ScriptCommand& command, std::string& error) {
+  const std::string path = FindFile(ScoreFile);
+  std::string current;
+  const bool present = FileExists(path) != 0;
+  if (present && !ReadWholeFile(path, current)) {
+    error = "cannot read " + path + " to keep it aside";
+    return false;
+  }
+  if (present == !command.fileAbsent && (!present || current == command.file)) return true;
+  if (present) {
+    std::string kept;
+    for (int n = 1;; ++n) {
+      kept = path + "~" + std::to_string(n);
+      if (FileExists(kept) == 0 && FindFile(kept) == kept) break;
+    }
+    if (std::rename(path.c_str(), kept.c_str()) != 0) {
+      error = "cannot keep " + path + " aside as " + kept;
+      return false;
+    }
+    std::cerr << "tarven-run: the score file found here is kept as " << kept << '\n';
+  }
+  if (command.fileAbsent) return true;
+  return WriteWholeFile(ScoreFile, command.file, error);
 }
 
 // Reads and carries out commands until a wait or idle is running.
@@ -203,25 +250,40 @@ bool BeginSession(std::istream& script, std::ostream& log) {
   virtualNow = 0;
   // The time of day at virtual time 0 must be known before the program
   // starts, so the first command is read now.
-  ScriptCommand first;
-  std::string error;
-  if (!ReadCommand(first, error)) {
-    std::cerr << "tarven-run: line " << S.lineNumber << ": " << error << '\n';
-    S.end = SessionEnd::ScriptError;
-    return false;
+  // So is the score file the script starts from.
+  for (;;) {
+    ScriptCommand first;
+    std::string error;
+    if (ReadCommand(first, error) && first.kind == CommandKind::ScoreFile) {
+      if (SetUpScoreFile(first, error)) {
+        Log(virtualNow, "> " + first.echo);
+        continue;
+      }
+    }
+    if (!error.empty()) {
+      std::cerr << "tarven-run: line " << S.lineNumber << ": " << error << '\n';
+      S.end = SessionEnd::ScriptError;
+      return false;
+    }
+    if (first.kind == CommandKind::Clock) {
+      M.timeOfDayAtStartNs = first.durationNs;
+      Log(virtualNow, "> " + first.echo);
+      continue;
+    }
+    if (first.kind != CommandKind::None) {
+      S.pending = std::move(first);
+      S.havePending = true;
+    }
+    return true;
   }
-  if (first.kind == CommandKind::Clock) {
-    M.timeOfDayAtStartNs = first.durationNs;
-    Log(virtualNow, "> " + first.echo);
-  } else if (first.kind != CommandKind::None) {
-    S.pending = std::move(first);
-    S.havePending = true;
-  }
-  return true;
 }
 
 SessionEnd HowEnded() {
   return S.end;
+}
+
+int Divergences() {
+  return S.divergences;
 }
 
 void LogEvent(std::string_view event) {

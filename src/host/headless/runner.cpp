@@ -35,6 +35,7 @@ int RunScripted(int (*program)(), std::istream& script, std::ostream& log) {
       LogEvent("exit " + std::to_string(status));
       break;
   }
+  if (status != kExitBadScript && Divergences() > 0) status = kExitDiverged;
   EndSession();
   return status;
 }

@@ -11,13 +11,15 @@
 #include "flow/flow.h"
 
 constexpr int kExitBadScript = 2;
+constexpr int kExitDiverged = 3;  // an expect-screen did not match
 
 namespace headless {
 
 // Runs `program` (returning its exit status) in the current directory under
 // the script; the log goes to `log`, line by line, flushed. Returns the exit
 // status: the program's own, 0 when the script ran out first, 2 for a
-// script line that cannot be read.
+// script line that cannot be read, 3 when the screen differed from an
+// `expect-screen` line (the script still runs to its end).
 int RunScripted(int (*program)(), std::istream& script, std::ostream& log);
 
 // A scripted session without a program around it, for procedures of the
@@ -32,6 +34,8 @@ enum class SessionEnd {
   ScriptError,  // a line could not be read or a file not written
 };
 SessionEnd HowEnded();
+// How many `expect-screen` lines did not match the screen.
+int Divergences();
 
 // Logs an event at the current virtual time while a session runs.
 void LogEvent(std::string_view event);

@@ -62,6 +62,44 @@ bool ParseInt(std::string_view s, int& value) {
   return true;
 }
 
+int HexDigit(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Pairs of hex digits as bytes.
+bool ParseHexBytes(std::string_view s, std::string& bytes) {
+  if (s.size() % 2 != 0) return false;
+  bytes.clear();
+  for (size_t i = 0; i < s.size(); i += 2) {
+    const int high = HexDigit(s[i]), low = HexDigit(s[i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes.push_back(static_cast<char>(high * 16 + low));
+  }
+  return true;
+}
+
+// A keystroke by its codes, "ASCII/SCAN" in decimal: keys that have no name.
+bool ParseRawKey(std::string_view s, Keystroke& key) {
+  const size_t slash = s.find('/');
+  if (slash == std::string_view::npos || slash == 0 || slash > 3 || s.size() - slash - 1 > 3 ||
+      s.size() == slash + 1)
+    return false;
+  int codes[2] = {0, 0};
+  const std::string_view parts[2] = {s.substr(0, slash), s.substr(slash + 1)};
+  for (int i = 0; i < 2; ++i) {
+    for (char c : parts[i]) {
+      if (!IsDigit(c)) return false;
+      codes[i] = codes[i] * 10 + (c - '0');
+    }
+    if (codes[i] > 255) return false;
+  }
+  key = {static_cast<uint8_t>(codes[0]), static_cast<uint8_t>(codes[1])};
+  return true;
+}
+
 bool TwoDigits(std::string_view s, int& value) {
   if (s.size() != 2 || !IsDigit(s[0]) || !IsDigit(s[1])) return false;
   value = (s[0] - '0') * 10 + (s[1] - '0');
@@ -226,7 +264,8 @@ bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& err
     out.kind = CommandKind::Key;
     if (!wantArgs(1, 1)) return false;
     Keystroke key{};
-    if (!KeyForName(args[0], key)) return fail("unknown key '" + std::string(args[0]) + "'");
+    if (!KeyForName(args[0], key) && !ParseRawKey(args[0], key))
+      return fail("unknown key '" + std::string(args[0]) + "'");
     out.keys.push_back(key);
   } else if (name == "text") {
     out.kind = CommandKind::Text;
@@ -260,6 +299,35 @@ bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& err
         return fail("bad position '" + std::string(at[0]) + " " + std::string(at[1]) + "'");
       }
       out.hasPosition = true;
+    }
+  } else if (name == "rclick") {
+    // The right button; the pointer is placed as for `click`.
+    out.kind = CommandKind::Click;
+    out.button = 1;
+    if (!wantArgs(0, 2)) return false;
+    if (args.size() == 1) return fail("missing argument to 'rclick' (X and Y, or neither)");
+    if (args.size() == 2) {
+      if (!ParseInt(args[0], out.x) || !ParseInt(args[1], out.y)) {
+        return fail("bad position '" + std::string(args[0]) + " " + std::string(args[1]) + "'");
+      }
+      out.hasPosition = true;
+    }
+  } else if (name == "expect-screen") {
+    out.kind = CommandKind::ExpectScreen;
+    if (!wantArgs(1, 1)) return false;
+    std::string bytes;
+    if (args[0].size() != 8 || !ParseHexBytes(args[0], bytes)) {
+      return fail("bad screen CRC '" + std::string(args[0]) + "' (eight hex digits)");
+    }
+    for (char c : bytes) out.crc = out.crc << 8 | static_cast<unsigned char>(c);
+  } else if (name == "score-file") {
+    out.kind = CommandKind::ScoreFile;
+    if (!wantArgs(1, 1)) return false;
+    if (args[0] == "none") {
+      out.fileAbsent = true;
+    } else if (args[0] != "empty" && !ParseHexBytes(args[0], out.file)) {
+      return fail("bad score file '" + std::string(args[0]) +
+                  "' (none, empty, or its bytes as pairs of hex digits)");
     }
   } else if (name == "dump" || name == "shot") {
     out.kind = name == "dump" ? CommandKind::Dump : CommandKind::Shot;

@@ -20,6 +20,8 @@ enum class CommandKind {
   Click,
   Dump,
   Shot,
+  ExpectScreen,
+  ScoreFile,
 };
 
 struct ScriptCommand {
@@ -28,9 +30,12 @@ struct ScriptCommand {
   int64_t durationNs = 0;       // wait, idle; clock: the time of day in ns
   std::vector<Keystroke> keys;  // key, text
   bool hasPosition = false;     // move always, click when X Y are given
+  int button = 0;               // click 0 (left), rclick 1 (right)
   int x = 0, y = 0;             // pixel of the graphics screen
   bool mouseUnits = false;      // x, y in mouse units (x 0..639), as `move mouse X Y`
-  std::string file;             // dump, shot
+  std::string file;             // dump, shot; score-file: the bytes
+  bool fileAbsent = false;      // score-file none
+  uint32_t crc = 0;             // expect-screen
 };
 
 constexpr int64_t kDefaultIdleNs = 600 * kNsPerSecond;

@@ -1,0 +1,129 @@
+// The runner's checks of a recorded sitting: `expect-screen` against the
+// bytes a dump writes, and `score-file`, the state a sitting starts from.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "machine/recording.h"
+#include "support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t CrcOf(const std::string& bytes) {
+  return recording::Crc32(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+TEST(ScreenCrc, IsTheCrcOfZlibAndPng) {
+  EXPECT_EQ(CrcOf("123456789"), 0xCBF43926u);  // the standard check value
+  EXPECT_EQ(CrcOf(""), 0u);
+  EXPECT_EQ(recording::CrcText(0x0000ABCDu), "0000abcd");
+}
+
+class ExpectScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = harness::MakeGameDir(); }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(ExpectScreenTest, MatchesTheBytesOfADumpAndReportsEachDivergence) {
+  // The title screen's CRC, taken from the dump the runner writes.
+  const std::string start = "clock 09:00:00\nidle\n";
+  const harness::RunResult first = harness::RunScript(dir_, start + "dump title.bin\n");
+  ASSERT_EQ(first.exitStatus, 0) << first.errors;
+  const std::string title = harness::ReadFileBytes(dir_ / "title.bin");
+  ASSERT_EQ(title.size(), 64000u + 768u);
+  const std::string crc = recording::CrcText(CrcOf(title));
+
+  const harness::RunResult matched =
+      harness::RunScript(dir_, start + "expect-screen " + crc + "\nkey n\nwait 1s\n");
+  EXPECT_EQ(matched.exitStatus, 0) << matched.log;
+  EXPECT_TRUE(matched.Find("diverged").empty()) << matched.log;
+
+  // Upper-case digits read the same; a wrong CRC is reported with its line
+  // and the script still runs to its end, then the status tells.
+  std::string upper = crc;
+  for (char& c : upper) c = static_cast<char>(std::toupper(c));
+  const harness::RunResult diverged = harness::RunScript(
+      dir_, start + "expect-screen " + upper + "\n# a comment\nexpect-screen 00000000\nkey n\n" +
+                "wait 1s\nexpect-screen " + crc + "\n");
+  EXPECT_EQ(diverged.exitStatus, 3) << diverged.log;
+  const std::vector<std::string> lines = diverged.Find("diverged");
+  ASSERT_EQ(lines.size(), 2u) << diverged.log;
+  EXPECT_NE(lines[0].find("diverged at line 5: screen CRC " + crc + ", expected 00000000"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find("diverged at line 8: screen CRC "), std::string::npos) << lines[1];
+  EXPECT_EQ(diverged.Find("> wait 1s").size(), 1u);
+  EXPECT_EQ(diverged.Events().back(), "end");
+}
+
+TEST_F(ExpectScreenTest, BadCrcIsAScriptErrorWithItsLine) {
+  const harness::RunResult run =
+      harness::RunScript(dir_, "wait 1s\nexpect-screen 1234abc\nwait 1s\n");
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.errors.find("line 2: bad screen CRC '1234abc' (eight hex digits)"),
+            std::string::npos)
+      << run.errors;
+}
+
+std::string ScoreFileIn(const fs::path& dir) {
+  return fs::exists(dir / "TARVROL.SCR") ? harness::ReadFileBytes(dir / "TARVROL.SCR") : "<none>";
+}
+
+TEST_F(ExpectScreenTest, ScoreFileIsSetUpAndAnOtherOneKeptAside) {
+  struct Case {
+    const char* before;  // nullptr: no score file
+    const char* command;
+    const char* after;
+    const char* keptAs;  // what TARVROL.SCR~1 holds afterwards, nullptr: none
+  } cases[] = {
+      {nullptr, "score-file none", "<none>", nullptr},
+      {nullptr, "score-file 41420a", "AB\n", nullptr},
+      {nullptr, "score-file empty", "", nullptr},
+      {"AB\n", "score-file 41420a", "AB\n", nullptr},  // the same bytes: left alone
+      {"mine\n", "score-file 41420a", "AB\n", "mine\n"},
+      {"mine\n", "score-file none", "<none>", "mine\n"},
+      {"mine\n", "score-file empty", "", "mine\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before ? c.before : "(none)") + " / " + c.command);
+    const fs::path dir = harness::MakeGameDir();
+    if (c.before != nullptr) std::ofstream(dir / "TARVROL.SCR", std::ios::binary) << c.before;
+    const harness::RunResult run = harness::RunScript(dir, std::string(c.command) + "\nwait 1s\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.Find(std::string("> ") + c.command).size(), 1u) << run.log;
+    EXPECT_EQ(ScoreFileIn(dir), c.after);
+    if (c.keptAs != nullptr) {
+      EXPECT_EQ(harness::ReadFileBytes(dir / "TARVROL.SCR~1"), c.keptAs);
+      EXPECT_NE(run.errors.find("kept as"), std::string::npos) << run.errors;
+    } else {
+      EXPECT_FALSE(fs::exists(dir / "TARVROL.SCR~1"));
+    }
+    fs::remove_all(dir);
+  }
+}
+
+TEST_F(ExpectScreenTest, EarlierKeptScoreFilesAreNeverOverwritten) {
+  std::ofstream(dir_ / "TARVROL.SCR~1", std::ios::binary) << "first\n";
+  std::ofstream(dir_ / "TARVROL.SCR", std::ios::binary) << "second\n";
+  const harness::RunResult run = harness::RunScript(dir_, "score-file none\nwait 1s\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(harness::ReadFileBytes(dir_ / "TARVROL.SCR~1"), "first\n");
+  EXPECT_EQ(harness::ReadFileBytes(dir_ / "TARVROL.SCR~2"), "second\n");
+  EXPECT_FALSE(fs::exists(dir_ / "TARVROL.SCR"));
+}
+
+TEST_F(ExpectScreenTest, ScoreFileOnlyBeforeTheFirstInput) {
+  const harness::RunResult run =
+      harness::RunScript(dir_, "clock 10:00:00\nscore-file none\nkey a\nscore-file none\n");
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.errors.find("line 4: 'score-file' only at the start"), std::string::npos)
+      << run.errors;
+}
+
+}  // namespace
