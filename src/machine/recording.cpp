@@ -23,6 +23,7 @@ constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 struct Recorder {
   bool active = false;
   LineSink sink = nullptr;
+  KeyNamer namer = nullptr;
   std::string text;
   int64_t lastInputNs = 0;  // machine time of the last line that let time pass
   bool haveCrc = false;
@@ -106,10 +107,12 @@ std::string CrcText(uint32_t crc) {
   return text;
 }
 
-void Start(int64_t timeOfDayAtStartNs, const std::string* scoreFile, LineSink sink) {
+void Start(int64_t timeOfDayAtStartNs, const std::string* scoreFile, LineSink sink,
+           KeyNamer namer) {
   R = Recorder{};
   R.active = true;
   R.sink = sink;
+  R.namer = namer;
   Line("# A sitting of Tarven Rolf. Replay it with: tarven-run FILE (or tarven --replay FILE)");
   const int64_t hundredths = timeOfDayAtStartNs / (kNsPerSecond / 100);
   char clock[32];
@@ -161,7 +164,8 @@ const std::string& Text() {
 void Keystroke(uint8_t ascii, uint8_t scan) {
   if (!R.active) return;
   BeforeInput();
-  Line("key " + std::to_string(ascii) + "/" + std::to_string(scan));
+  Line("key " + (R.namer != nullptr ? R.namer(ascii, scan)
+                                     : std::to_string(ascii) + "/" + std::to_string(scan)));
 }
 
 void Pointer(int x, int y) {
@@ -176,6 +180,12 @@ void Press(int button) {
   if (!R.active) return;
   BeforeInput();
   Line(button == 0 ? "click" : "rclick");
+}
+
+void Command(std::string_view line) {
+  if (!R.active) return;
+  BeforeInput();
+  Line(line);
 }
 
 }  // namespace recording

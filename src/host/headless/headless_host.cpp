@@ -164,9 +164,11 @@ void Execute(const ScriptCommand& command) {
       break;
     case CommandKind::Dump:
       WriteDump(command.file);
+      recording::Command(command.echo);
       break;
     case CommandKind::Shot:
       WriteShot(command.file);
+      recording::Command(command.echo);
       break;
     case CommandKind::ExpectScreen: {
       Log(virtualNow, "> " + command.echo);

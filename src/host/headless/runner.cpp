@@ -4,14 +4,33 @@
 #include <iostream>
 #include <string>
 
+#include "host/headless/script.h"
 #include "machine/machine.h"
+#include "machine/recording.h"
+#include "scoring/scoring.h"
 
 namespace headless {
+
+namespace {
+void (*recordSink)(std::string_view) = nullptr;
+}  // namespace
+
+void RecordTo(void (*sink)(std::string_view line)) {
+  recordSink = sink;
+}
 
 int RunScripted(int (*program)(), std::istream& script, std::ostream& log) {
   if (!BeginSession(script, log)) {
     EndSession();
     return kExitBadScript;
+  }
+  if (recordSink != nullptr) {
+    // The score file as the script's set-up left it.
+    std::string scoreFile;
+    const bool haveScoreFile =
+        FileExists(FindFile(ScoreFile)) != 0 && ReadWholeFile(ScoreFile, scoreFile);
+    recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, recordSink,
+                     KeyName);
   }
   int status = 0;
   try {
@@ -36,6 +55,13 @@ int RunScripted(int (*program)(), std::istream& script, std::ostream& log) {
       break;
   }
   if (status != kExitBadScript && Divergences() > 0) status = kExitDiverged;
+  if (recordSink != nullptr) {
+    if (HowEnded() == SessionEnd::Running) {
+      recording::Finish("the program ended with status " + std::to_string(status), true);
+    } else {
+      recording::Finish("the script ended", false);
+    }
+  }
   EndSession();
   return status;
 }

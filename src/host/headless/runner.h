@@ -22,6 +22,11 @@ namespace headless {
 // `expect-screen` line (the script still runs to its end).
 int RunScripted(int (*program)(), std::istream& script, std::ostream& log);
 
+// Makes the next RunScripted write down its sitting, as `tarven --record`
+// does (a recording of a hand-written script: exact waits and screen checks);
+// each line goes to `sink`. Null stops it.
+void RecordTo(void (*sink)(std::string_view line));
+
 // A scripted session without a program around it, for procedures of the
 // machine called in-process: the machine is reset, virtual time starts at 0
 // and the first command is read (a `clock` there takes effect). False when

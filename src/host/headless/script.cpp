@@ -184,6 +184,18 @@ bool KeyForName(std::string_view name, Keystroke& key) {
   return false;
 }
 
+std::string KeyName(uint8_t ascii, uint8_t scan) {
+  Keystroke key{};
+  const char c = static_cast<char>(ascii);
+  if (c != ' ' && KeyForChar(c, key) && key.ascii == ascii && key.scan == scan) {
+    return std::string(1, c);
+  }
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.ascii == ascii && k.scan == scan) return k.name;
+  }
+  return std::to_string(ascii) + "/" + std::to_string(scan);
+}
+
 bool ParseDuration(std::string_view text, int64_t& ns) {
   long double unitNs = 0;
   if (text.ends_with("ms")) {

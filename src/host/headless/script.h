@@ -52,3 +52,6 @@ bool ParseDuration(std::string_view text, int64_t& ns);
 bool KeyForName(std::string_view name, Keystroke& key);
 // The keystroke of one printable character (space included).
 bool KeyForChar(char c, Keystroke& key);
+// The name `key` reads as this keystroke ("a", "enter"...), or its codes
+// "ASCII/SCAN" when no name gives exactly it.
+std::string KeyName(uint8_t ascii, uint8_t scan);

@@ -29,7 +29,7 @@ void Fill(void*, Uint8* stream, int bytes) {
   const int count = bytes / static_cast<int>(sizeof(float));
   // The device and the monotonic clock drift apart slowly; steer towards the
   // clock a little every block so no correction is ever heard.
-  const double target = static_cast<double>(host::Now() - kLatencyNs);
+  const double target = static_cast<double>(RealNow() - kLatencyNs);
   if (!started || std::abs(target - playedUpTo) > kResyncNs) {
     playedUpTo = target;
     started = true;

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "host/host.h"
 #include "host/render/render.h"
 #include "host/render/viewport.h"
 #include "host/sdl/sdl_parts.h"
 #include "machine/machine.h"
+#include "machine/recording.h"
 
 namespace sdl_host {
 namespace {
@@ -26,7 +28,7 @@ constexpr int kDefaultHeight = 720;
 // are shown at once, but no more often than the fastest frame rate.
 constexpr int64_t kTickNs = 65536LL * kNsPerSecond / 1193180;
 constexpr int64_t kRefreshNs = 5 * kNsPerSecond;
-constexpr int64_t kPollNapNs = 20'000'000;  // 50 play passes a second
+constexpr int64_t kPollStepNs = 1'000'000;  // as the runner's poll
 constexpr int64_t kFastestFrameNs = kNsPerSecond / 60;
 // VGA blinks text at 70 frames a second, 16 frames on and 16 off.
 constexpr int64_t kBlinkCycleNs = 32 * kNsPerSecond / 70;
@@ -36,6 +38,11 @@ constexpr int kBeepPeriods = 117;  // about 0.2 s
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point clockStart = Clock::now();
+// Machine time moves only while the game waits or polls, by the same rule as
+// the runner's virtual time, and follows the monotonic clock without ever
+// running ahead of it. So the game computes between two moments exactly as
+// a replay of the sitting will, and a recording replays exactly.
+int64_t machineNow = 0;
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
@@ -238,7 +245,9 @@ void ToggleFullscreen() {
 bool Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      throw ProgramEnd{0};  // closing the window ends the program, whatever it was doing
+      // Closing the window ends the program, whatever it was doing.
+      recording::Finish("the window was closed", false);
+      throw ProgramEnd{0};
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
       const bool enter =
@@ -305,12 +314,16 @@ bool DeliverPending() {
   return input;
 }
 
-// Sleeps until an event arrives (and handles it) or about `ns` have passed.
-bool SleepOnEvents(int64_t ns) {
-  const int ms = static_cast<int>(std::clamp<int64_t>((ns + 999'999) / 1'000'000, 1, 1000));
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, ms) == 0) return false;
-  return Handle(event);
+// Sleeps until an event arrives (left in the queue) or about `ns` have passed.
+void SleepOnEvents(int64_t ns) {
+  if (ns <= 0) return;
+  if (ns < 1'000'000) {
+    // Less than SDL's millisecond: a plain sleep (the polling game's pace).
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    return;
+  }
+  const int ms = static_cast<int>(std::clamp<int64_t>(ns / 1'000'000, 1, 1000));
+  SDL_WaitEventTimeout(nullptr, ms);
 }
 
 bool HasValue(const char* variable) {
@@ -367,6 +380,7 @@ bool Open(std::string& error) {
   SDL_ShowCursor(SDL_DISABLE);  // the game draws its own arrow
   SDL_StartTextInput();
   clockStart = Clock::now();  // before the sound thread reads it
+  machineNow = 0;
   OpenSound();
   return true;
 }
@@ -382,6 +396,14 @@ void Close() {
   SDL_Quit();
 }
 
+int64_t RealNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clockStart).count();
+}
+
+int64_t Elapsed() {
+  return RealNow();
+}
+
 }  // namespace sdl_host
 
 namespace host {
@@ -389,30 +411,33 @@ namespace host {
 using namespace sdl_host;
 
 int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clockStart).count();
+  return machineNow;
 }
 
+// Input that has come in is taken at the machine time it is noticed, never
+// before the call began and always before its deadline (what arrives later
+// waits for the next call): the runner gives a recorded input at that time
+// to the same call.
 void Wait(int64_t deadline, WaitKind kind) {
+  if (deadline <= machineNow) return;
   for (;;) {
+    const int64_t real = RealNow();
+    machineNow = std::max(machineNow, std::min(real, deadline - 1));
     const bool input = DeliverPending();
-    const int64_t now = Now();
-    const int64_t nextLook = ShowIfDue(now);
-    if ((kind == WaitKind::Input && input) || now >= deadline) return;
-    if (SleepOnEvents(std::min(deadline, nextLook) - now) && kind == WaitKind::Input) {
-      DeliverPending();
-      ShowIfDue(Now());
+    const int64_t nextLook = ShowIfDue(real);
+    if (kind == WaitKind::Input && input) return;
+    if (real >= deadline) {
+      machineNow = deadline;
       return;
     }
+    SleepOnEvents(std::min(deadline, nextLook) - real);
   }
 }
 
+// The game's polling loop: the runner's poll step of machine time, slept
+// through in real time.
 void Poll() {
-  FollowGamePointer();
-  ShowIfDue(Now());
-  // A short nap, so the game's polling loop does not spin a core (its clock
-  // is still read every sixth pass, many times a second); an event ends the
-  // nap at once, and whatever came with it is delivered too.
-  if (SleepOnEvents(kPollNapNs) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) DeliverPending();
+  Wait(machineNow + kPollStepNs, WaitKind::Time);
 }
 
 void SoundQueued(int64_t start, int frequency, int periods) {

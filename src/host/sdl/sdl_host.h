@@ -3,6 +3,7 @@
 // time from the monotonic clock. The machine reaches it through host.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace sdl_host {
@@ -12,5 +13,7 @@ namespace sdl_host {
 // starts here. False with a one-line reason when no window can be had.
 bool Open(std::string& error);
 void Close();
+// Real time since Open, in ns (machine time may still be at 0).
+int64_t Elapsed();
 
 }  // namespace sdl_host

@@ -17,6 +17,10 @@ uint8_t ScanCodeForCharacter(char c);
 // The PC scan code of a key by its position; 0 for keys the PC did not have.
 uint8_t PcScanCode(SDL_Scancode code);
 
+// The monotonic clock since the window opened, in ns (machine time follows
+// it at the game's waits; the sound thread reads it directly).
+int64_t RealNow();
+
 // Sound: the device is optional; these do nothing without one.
 void OpenSound();
 void CloseSound();
