@@ -43,7 +43,8 @@ void WriteRecordedLine(std::string_view line) {
 
 void StartRecording() {
   std::string scoreFile;
-  const bool haveScoreFile = FileExists(FindFile(ScoreFile)) != 0 && ReadWholeFile(ScoreFile, scoreFile);
+  const bool haveScoreFile =
+      FileExists(FindFile(ScoreFile)) != 0 && ReadWholeFile(ScoreFile, scoreFile);
   recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, WriteRecordedLine,
                    KeyName);
 }

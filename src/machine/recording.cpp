@@ -165,7 +165,7 @@ void Keystroke(uint8_t ascii, uint8_t scan) {
   if (!R.active) return;
   BeforeInput();
   Line("key " + (R.namer != nullptr ? R.namer(ascii, scan)
-                                     : std::to_string(ascii) + "/" + std::to_string(scan)));
+                                    : std::to_string(ascii) + "/" + std::to_string(scan)));
 }
 
 void Pointer(int x, int y) {

@@ -34,8 +34,7 @@ using KeyNamer = std::string (*)(uint8_t ascii, uint8_t scan);
 // `timeOfDayAtStartNs` must be a whole number of hundredths of a second (the
 // host rounds its clock to it); `scoreFile` holds the score file's bytes, or
 // is null when the folder has none.
-void Start(int64_t timeOfDayAtStartNs, const std::string* scoreFile, LineSink sink,
-           KeyNamer namer);
+void Start(int64_t timeOfDayAtStartNs, const std::string* scoreFile, LineSink sink, KeyNamer namer);
 bool Active();
 // The sitting is over: a closing comment, after a last check of the screen
 // at the current machine time unless the program ended by itself (the window
