@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-packages.sh build-essential cmake pkg-config libsdl2-dev libpng-dev \
   libgtest-dev libbenchmark-dev console-data xvfb xauth xdotool clang libclang-rt-14-dev \
-  emscripten chromium python3
+  emscripten chromium python3 \
+  desktop-file-utils appstream x11-apps man-db
 
 stage() { printf '\n== %s (%s)\n' "$1" "$(date -u +%H:%M:%S)"; }
 

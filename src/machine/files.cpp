@@ -1,4 +1,4 @@
-// Files of the current directory, found by their DOS names.
+// The game's files, found by their DOS names in the folders of game_folders.h.
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "machine/game_folders.h"
 #include "machine/machine.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool WriteAll(int fd, std::string_view contents) {
 }  // namespace
 
 std::string FindFile(std::string_view dosName) {
-  const std::string name(dosName);
+  const std::string name = GameFilePath(dosName);
   if (name.empty() || IsRegularFile(name)) return name;
   // DOS names are case-blind: look for the same name in another case.
   const size_t slash = name.rfind('/');
@@ -85,6 +86,7 @@ bool ReadWholeFile(std::string_view dosName, std::string& contents) {
 
 bool WriteWholeFile(std::string_view dosName, std::string_view contents, std::string& error) {
   const std::string path = FindFile(dosName);
+  if (!MakeFolderFor(path, error)) return false;
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {

@@ -1,0 +1,134 @@
+// tarven-icongen ICON_DIR NAME: the program's icon at the usual sizes of the
+// hicolor theme (ICON_DIR/NxN/apps/NAME.png), drawn from the game's own art:
+// a cottage of the board with the water come round it.
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "artgen/art.h"
+
+namespace {
+
+// An RGBA picture, 8 bits a channel.
+struct Rgba {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  Rgba(int width, int height) : w(width), h(height), px(static_cast<size_t>(width) * height * 4) {}
+  uint8_t* At(int x, int y) { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
+  const uint8_t* At(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+
+constexpr int kSide = 27;  // the icon's own pixels: one box and a margin
+
+// The estate's box with its channels flooded, centred on a clear square.
+Rgba DrawIcon() {
+  art::Pic box = art::Estate(1);
+  for (uint8_t& c : box.px)
+    if (c == art::col::kChannel) c = art::col::kWater;
+  const art::Palette pal = art::BuildPalette();
+  Rgba icon(kSide, kSide);
+  const int x0 = (kSide - box.w) / 2, y0 = (kSide - box.h) / 2;
+  for (int y = 0; y < box.h; ++y)
+    for (int x = 0; x < box.w; ++x) {
+      uint8_t* out = icon.At(x0 + x, y0 + y);
+      const size_t c = static_cast<size_t>(box.Get(x, y)) * 3;
+      for (int k = 0; k < 3; ++k) {
+        // Six bits to eight, as the VGA's DAC shows them.
+        const int v = pal[c + static_cast<size_t>(k)] & 63;
+        out[k] = static_cast<uint8_t>((v << 2) | (v >> 4));
+      }
+      out[3] = 255;
+    }
+  return icon;
+}
+
+// Whole multiples keep the pixels sharp where the size allows a large one;
+// smaller sizes average the area each output pixel covers.
+Rgba Scale(const Rgba& src, int size) {
+  Rgba out(size, size);
+  const int whole = size / src.w;
+  if (whole >= 2 && whole * src.w * 4 >= size * 3) {
+    const int pad = (size - whole * src.w) / 2;
+    for (int y = 0; y < src.h * whole; ++y)
+      for (int x = 0; x < src.w * whole; ++x) {
+        const uint8_t* s = src.At(x / whole, y / whole);
+        std::copy(s, s + 4, out.At(pad + x, pad + y));
+      }
+    return out;
+  }
+  const double step = static_cast<double>(src.w) / size;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      double sum[4] = {0, 0, 0, 0}, area = 0;
+      const double ax = x * step, bx = (x + 1) * step, ay = y * step, by = (y + 1) * step;
+      for (int sy = static_cast<int>(ay); sy < src.h && sy < by; ++sy)
+        for (int sx = static_cast<int>(ax); sx < src.w && sx < bx; ++sx) {
+          const double wx = std::min<double>(sx + 1, bx) - std::max<double>(sx, ax);
+          const double wy = std::min<double>(sy + 1, by) - std::max<double>(sy, ay);
+          const double wgt = wx * wy;
+          const uint8_t* s = src.At(sx, sy);
+          // Colours weighted by their cover, so clear pixels do not darken the edge.
+          for (int k = 0; k < 3; ++k) sum[k] += s[k] * wgt * s[3];
+          sum[3] += s[3] * wgt;
+          area += wgt;
+        }
+      uint8_t* o = out.At(x, y);
+      for (int k = 0; k < 3; ++k)
+        o[k] = sum[3] > 0 ? static_cast<uint8_t>(sum[k] / sum[3] + 0.5) : 0;
+      o[3] = static_cast<uint8_t>(sum[3] / area + 0.5);
+    }
+  return out;
+}
+
+bool WritePng(const std::string& path, const Rgba& pic, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    error = "cannot create " + path;
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    error = "libpng failed on " + path;
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(pic.w), static_cast<png_uint_32>(pic.h), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < pic.h; ++y) png_write_row(png, pic.At(0, y));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  const bool ok = std::fclose(f) == 0;
+  if (!ok) error = "cannot write " + path;
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: tarven-icongen ICON_DIR NAME\n");
+    return 2;
+  }
+  const Rgba icon = DrawIcon();
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const std::string dims = std::to_string(size) + "x" + std::to_string(size);
+    const std::filesystem::path dir = std::filesystem::path(argv[1]) / dims / "apps";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string error;
+    if (ec ||
+        !WritePng((dir / (std::string(argv[2]) + ".png")).string(), Scale(icon, size), error)) {
+      std::fprintf(stderr, "tarven-icongen: %s\n", ec ? ec.message().c_str() : error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
