@@ -74,15 +74,15 @@ set(CPACK_PACKAGE_NAME tarven-rolf)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Tarven Rolf developers <developers@tarvenrolf.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "canal-digging puzzle game in the manner of the VGA PC")
+# The long description, after the summary line; an empty line parts paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "canal-digging puzzle game in the manner of the VGA PC
- Dig canals on a board of twelve by eight boxes so that the water from the
- source at the left edge reaches the estates, around mountains, cliffs and
- lakes. Each level gives one minute; six levels make a game, and the five
- best totals are kept with the players' initials.
- .
- The package holds the game in a window (tarven) and a headless runner that
- plays the game from a script (tarven-run).")
+    "Dig canals on a board of twelve by eight boxes so that the water from the
+source at the left edge reaches the estates, around mountains, cliffs and
+lakes. Each level gives one minute; six levels make a game, and the five
+best totals are kept with the players' initials.
+
+The package holds the game in a window (tarven) and a headless runner that
+plays the game from a script (tarven-run).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
