@@ -2,14 +2,18 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "flow/flow.h"
 #include "host/headless/script.h"
 #include "host/host.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_replay.h"
 #include "machine/machine.h"
 #include "machine/recording.h"
 #include "scoring/scoring.h"
@@ -49,22 +53,76 @@ void StartRecording() {
                    KeyName);
 }
 
+// --replay FILE plays in a folder of its own (the three asset files and the
+// score file the recording starts from), so the player's score file is never
+// touched; the folder goes when the program ends.
+std::filesystem::path replayFolder;
+
+bool EnterReplayFolder(const sdl_host::Replay& replay, std::string& error) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "tarven-replay-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    error = std::string("cannot make a folder to replay in: ") + std::strerror(errno);
+    return false;
+  }
+  replayFolder = pattern;
+  std::error_code failed;
+  for (const char* name : {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT", ScoreFile}) {
+    const std::string found = FindFile(name);
+    if (name == std::string_view(ScoreFile) && replay.scoreFileGiven) continue;
+    if (FileExists(found) != 0) fs::copy_file(found, replayFolder / name, failed);
+    if (failed) {
+      error = "cannot copy " + found + " to replay in " + replayFolder.string();
+      return false;
+    }
+  }
+  if (replay.scoreFileGiven && !replay.scoreFileAbsent) {
+    std::ofstream(replayFolder / ScoreFile, std::ios::binary) << replay.scoreFile;
+  }
+  fs::current_path(replayFolder, failed);
+  if (failed) {
+    error = "cannot enter " + replayFolder.string();
+    return false;
+  }
+  return true;
+}
+
+void LeaveReplayFolder(const std::filesystem::path& home) {
+  if (replayFolder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::current_path(home, ignored);
+  std::filesystem::remove_all(replayFolder, ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* recordPath = nullptr;
+  const char* replayPath = nullptr;
+  std::string error;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--record" && i + 1 < argc) {
       recordPath = argv[++i];
     } else if (option.rfind("--record=", 0) == 0) {
       recordPath = argv[i] + 9;
+    } else if (option == "--replay" && i + 1 < argc) {
+      replayPath = argv[++i];
+    } else if (option.rfind("--replay=", 0) == 0) {
+      replayPath = argv[i] + 9;
     } else {
-      std::fprintf(stderr, "tarven: unknown option %s\nusage: tarven [--record FILE]\n", argv[i]);
+      std::fprintf(stderr,
+                   "tarven: unknown option %s\nusage: tarven [--record FILE] [--replay FILE]\n",
+                   argv[i]);
       return 2;
     }
   }
-  // Refused before the window opens, and nothing is overwritten before then.
+  // Both refused before the window opens.
+  sdl_host::Replay replay;
+  if (replayPath != nullptr && !sdl_host::ReadReplay(replayPath, replay, error)) {
+    std::fprintf(stderr, "tarven: %s\n", error.c_str());
+    return 2;
+  }
   if (recordPath != nullptr) {
     recordFile = *recordPath != '\0' ? std::fopen(recordPath, "w") : nullptr;
     if (recordFile == nullptr) {
@@ -73,8 +131,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::string error;
+  const std::filesystem::path home = std::filesystem::current_path();
+  if (replayPath != nullptr && !EnterReplayFolder(replay, error)) {
+    std::fprintf(stderr, "tarven: %s\n", error.c_str());
+    LeaveReplayFolder(home);
+    return 2;
+  }
   if (!sdl_host::Open(error)) {
+    LeaveReplayFolder(home);
     std::fprintf(stderr, "tarven: %s\n", error.c_str());
     return 1;
   }
@@ -84,11 +148,14 @@ int main(int argc, char** argv) {
   constexpr int64_t kDayNs = 24LL * 3600 * kNsPerSecond;
   constexpr int64_t kHundredthNs = kNsPerSecond / 100;
   const int64_t startNs = ((LocalTimeOfDayNs() - sdl_host::Elapsed()) % kDayNs + kDayNs) % kDayNs;
-  M.timeOfDayAtStartNs = startNs - startNs % kHundredthNs;
+  M.timeOfDayAtStartNs =
+      replay.clockGiven ? replay.timeOfDayAtStartNs : startNs - startNs % kHundredthNs;
   if (recordFile != nullptr) StartRecording();
+  if (replayPath != nullptr) sdl_host::StartReplay(std::move(replay.items));
   const int status = RunGame();
   recording::Finish("the program ended with status " + std::to_string(status), true);
   sdl_host::Close();
+  LeaveReplayFolder(home);
   if (recordFile != nullptr) std::fclose(recordFile);
   return status;
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "host/headless/script.h"
 #include "host/render/viewport.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_replay.h"
 #include "machine/machine.h"
 #include "machine/recording.h"
 #include "support/harness.h"
@@ -63,7 +65,8 @@ void ClickPixel(int x, int y) {
 }
 
 void SleepUntil(std::chrono::steady_clock::time_point start, double seconds) {
-  std::this_thread::sleep_until(start + std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+  std::this_thread::sleep_until(start +
+                                std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
 }
 
 // Box (column, row) of the board, at its middle, in pixels.
@@ -114,20 +117,40 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-TEST(WindowRecording, ReplaysExactlyAndAMovedClickDivergesAtTheNextCheck) {
+// A player whose only input is a stray key (a replay must ignore it) and, at
+// the end, closing the window.
+void Onlooker() {
+  const auto start = std::chrono::steady_clock::now();
+  SleepUntil(start, 5);
+  PressLetter('y');
+  SleepUntil(start, 23);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+}
+
+// One sitting in the window, recorded: the player's events, or a replay.
+std::string RecordSitting(void (*hands)(), const std::string& replay = "") {
   const fs::path dir = harness::MakeGameDir();
-  for (const char* name : {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT"}) {
-    if (!fs::exists(dir / name)) GTEST_SKIP() << "no asset files";
-  }
   const fs::path here = fs::current_path();
   fs::current_path(dir);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string error;
-  ASSERT_TRUE(sdl_host::Open(error)) << error;
+  if (!sdl_host::Open(error)) {
+    ADD_FAILURE() << error;
+    return "";
+  }
+  ResetMachine();  // as a fresh program starts
   M.timeOfDayAtStartNs = (9 * 3600 + 59 * 60 + 58) * kNsPerSecond + 370'000'000;
+  if (!replay.empty()) {
+    std::ofstream("replay.txt") << replay;
+    sdl_host::Replay items;
+    EXPECT_TRUE(sdl_host::ReadReplay("replay.txt", items, error)) << error;
+    sdl_host::StartReplay(std::move(items.items));
+  }
   recording::Start(M.timeOfDayAtStartNs, nullptr, nullptr, KeyName);
-  std::thread player(Player);
+  std::thread player(hands);
   const int status = RunGame();
   player.join();
   recording::Finish("the program ended", true);
@@ -137,7 +160,14 @@ TEST(WindowRecording, ReplaysExactlyAndAMovedClickDivergesAtTheNextCheck) {
   fs::current_path(here);
   fs::remove_all(dir);
   EXPECT_EQ(status, 0);
+  return recorded;
+}
 
+TEST(WindowRecording, ReplaysExactlyAndAMovedClickDivergesAtTheNextCheck) {
+  for (const char* name : {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT"}) {
+    if (!fs::exists(fs::path(TARVEN_GAME_DIR) / name)) GTEST_SKIP() << "no asset files";
+  }
+  const std::string recorded = RecordSitting(Player);
   const std::vector<std::string> lines = Lines(recorded);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[1], "clock 09:59:58.37");
@@ -174,6 +204,16 @@ TEST(WindowRecording, ReplaysExactlyAndAMovedClickDivergesAtTheNextCheck) {
             std::string::npos)
       << diverged[0];
   fs::remove_all(fresh);
+
+  // Replayed in the window (the stray key ignored) and recorded again: the
+  // same inputs at the same times, the same screens, up to the last input.
+  const std::vector<std::string> again = Lines(RecordSitting(Onlooker, recorded));
+  size_t lastInput = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("key ", 0) == 0 || lines[i].rfind("click", 0) == 0) lastInput = i;
+  }
+  ASSERT_GT(again.size(), lastInput);
+  for (size_t i = 0; i <= lastInput; ++i) EXPECT_EQ(again[i], lines[i]) << "line " << i + 1;
 }
 
 }  // namespace

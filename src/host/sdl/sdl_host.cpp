@@ -15,6 +15,7 @@
 #include "host/render/render.h"
 #include "host/render/viewport.h"
 #include "host/sdl/sdl_parts.h"
+#include "host/sdl/sdl_replay.h"
 #include "machine/machine.h"
 #include "machine/recording.h"
 
@@ -256,6 +257,7 @@ bool Handle(const SDL_Event& event) {
         if (event.key.repeat == 0) ToggleFullscreen();
         return false;
       }
+      if (Replaying()) return false;  // a replay's input only, until it ends
       uint8_t ascii = 0, scan = 0;
       if (SpecialKeystroke(key, ascii, scan)) {
         PushKey(ascii, scan);
@@ -265,6 +267,7 @@ bool Handle(const SDL_Event& event) {
       return false;
     }
     case SDL_TEXTINPUT: {
+      if (Replaying()) return false;
       // Left Alt makes a keystroke of its own (SpecialKeystroke); some
       // systems send the letter as text as well.
       if (SDL_GetModState() & KMOD_LALT) return false;
@@ -280,6 +283,7 @@ bool Handle(const SDL_Event& event) {
       return delivered;
     }
     case SDL_MOUSEMOTION:
+      if (Replaying()) return false;
       if (warpPending && event.motion.x == warpX && event.motion.y == warpY) {
         warpPending = false;  // our own warp coming back: the pointer is already there
         return false;
@@ -288,6 +292,7 @@ bool Handle(const SDL_Event& event) {
       MouseTo(event.motion.x, event.motion.y);
       return false;
     case SDL_MOUSEBUTTONDOWN:
+      if (Replaying()) return false;
       if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) {
         return false;
       }
@@ -422,6 +427,13 @@ void Wait(int64_t deadline, WaitKind kind) {
   if (deadline <= machineNow) return;
   for (;;) {
     const int64_t real = RealNow();
+    // A replayed input comes at its own machine time.
+    const int64_t due = NextReplayAt();
+    if (due < deadline && due <= real) {
+      machineNow = std::max(machineNow, due);
+      if (DeliverReplayed(machineNow) && kind == WaitKind::Input) return;
+      continue;
+    }
     machineNow = std::max(machineNow, std::min(real, deadline - 1));
     const bool input = DeliverPending();
     const int64_t nextLook = ShowIfDue(real);
@@ -430,7 +442,7 @@ void Wait(int64_t deadline, WaitKind kind) {
       machineNow = deadline;
       return;
     }
-    SleepOnEvents(std::min(deadline, nextLook) - real);
+    SleepOnEvents(std::min({deadline, nextLook, due}) - real);
   }
 }
 
