@@ -1,4 +1,5 @@
 // The game in a window: the SDL2 host under the game's own start-up.
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -8,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "flow/flow.h"
 #include "host/headless/script.h"
 #include "host/host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_replay.h"
+#include "machine/game_folders.h"
 #include "machine/machine.h"
 #include "machine/recording.h"
 #include "scoring/scoring.h"
@@ -58,27 +61,46 @@ void StartRecording() {
 // touched; the folder goes when the program ends.
 std::filesystem::path replayFolder;
 
+// Where the program would find a file of its own, found without fixing the
+// run's folders (they are chosen once, in the replay folder).
+std::filesystem::path SourceOf(const std::string& name, const GameFolders& from) {
+  const std::string& folder = name == ScoreFile ? from.scores : from.assets;
+  const std::filesystem::path base = folder.empty() ? "." : folder;
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::filesystem::exists(base / name) ? base / name : base / lower;
+}
+
 bool EnterReplayFolder(const sdl_host::Replay& replay, std::string& error) {
   namespace fs = std::filesystem;
+  static const std::string kAssets[] = {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT"};
+  const std::string installed = InstalledDataFolder();
+  bool here = true;
+  for (const std::string& name : kAssets) here = here && fs::exists(name);
+  const GameFolders from = ChooseGameFolders(installed.empty() || here, installed,
+                                             std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+
   std::string pattern = (fs::temp_directory_path() / "tarven-replay-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     error = std::string("cannot make a folder to replay in: ") + std::strerror(errno);
     return false;
   }
   replayFolder = pattern;
-  std::error_code failed;
-  for (const char* name : {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT", ScoreFile}) {
-    const std::string found = FindFile(name);
-    if (name == std::string_view(ScoreFile) && replay.scoreFileGiven) continue;
-    if (FileExists(found) != 0) fs::copy_file(found, replayFolder / name, failed);
+  std::vector<std::string> names(std::begin(kAssets), std::end(kAssets));
+  if (!replay.scoreFileGiven) names.push_back(ScoreFile);
+  for (const std::string& name : names) {
+    const fs::path source = SourceOf(name, from);
+    std::error_code failed;
+    if (fs::exists(source)) fs::copy_file(source, replayFolder / name, failed);
     if (failed) {
-      error = "cannot copy " + found + " to replay in " + replayFolder.string();
+      error = "cannot copy " + source.string() + " to replay in " + replayFolder.string();
       return false;
     }
   }
   if (replay.scoreFileGiven && !replay.scoreFileAbsent) {
     std::ofstream(replayFolder / ScoreFile, std::ios::binary) << replay.scoreFile;
   }
+  std::error_code failed;
   fs::current_path(replayFolder, failed);
   if (failed) {
     error = "cannot enter " + replayFolder.string();
