@@ -1,5 +1,7 @@
 // The program's entry: the asset checks, the graphics screen and palette,
 // the title picture and its animation, and the question about instructions.
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -13,14 +15,19 @@ namespace {
 
 // The screen is still in the text mode the program was started in. A missing
 // asset is a failure: besides the message on screen it goes to standard
-// error, and the program ends with a non-zero status.
-[[noreturn]] void MissingFileExit(const std::string& message) {
+// error, and the program ends with a non-zero status. A file that is there
+// but cannot be read shows the same screen; standard error says why.
+[[noreturn]] void MissingFileExit(const std::string& file) {
+  const std::string message = "MISSING " + file + " FILE";
+  const std::string why = FileProblem(file);
   Beep();
   ClearScreen();
   PrintAt(1, 1, message);
   WaitSeconds(5);
   ClearScreen();
-  std::cerr << "tarven: " << message << '\n';
+  std::cerr << "tarven: " << message;
+  if (why != std::strerror(ENOENT)) std::cerr << " (" << file << ": " << why << ")";
+  std::cerr << '\n';
   EndProgram(kExitMissingAsset);
 }
 
@@ -30,9 +37,9 @@ Step RunStartUp() {
   ClearGameState();
 
   // One file at a time, so only the first missing one is reported.
-  if (FileExists("TARVEN1.OVL") == 0) MissingFileExit("MISSING TARVEN1.OVL FILE");
-  if (FileExists("TARVEN2.OVL") == 0) MissingFileExit("MISSING TARVEN2.OVL FILE");
-  if (FileExists("TARVEN.DAT") == 0) MissingFileExit("MISSING TARVEN.DAT FILE");
+  if (FileExists("TARVEN1.OVL") == 0) MissingFileExit("TARVEN1.OVL");
+  if (FileExists("TARVEN2.OVL") == 0) MissingFileExit("TARVEN2.OVL");
+  if (FileExists("TARVEN.DAT") == 0) MissingFileExit("TARVEN.DAT");
 
   SetGraphicsMode();
   // The palette goes in before any picture, so the title shows in its own colours.

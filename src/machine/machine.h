@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,12 +123,33 @@ void Beep();
 // DOS; on a case-sensitive file system an existing file of the same name in
 // another case is found too. Returns the path to use.
 std::string FindFile(std::string_view dosName);
-// Whole-file read; false when it cannot be opened.
-bool ReadWholeFile(std::string_view dosName, std::string& contents);
-// Replaces the file so that a crash leaves the old contents or the new ones,
-// never a torn file (temporary file in the same folder, flushed, renamed).
-// False (with a reason) when it cannot be done.
-bool WriteWholeFile(std::string_view dosName, std::string_view contents, std::string& error);
+// Why FileExists says no: "" when the file can be read, else the reason
+// ("No such file or directory", "Permission denied", "not a regular file").
+std::string FileProblem(std::string_view name);
+
+enum class FileRead { Read, Missing, Refused };
+// Reads a regular file of at most `limit` bytes. It never blocks and never
+// reads without bound: a FIFO, a device or a folder in the file's place is
+// refused, as are a file that cannot be opened and one larger than `limit`.
+// `reason` says why when the file is missing or refused.
+FileRead ReadFileAtMost(std::string_view dosName, size_t limit, std::string& contents,
+                        std::string& reason);
+// Reads the file and replaces it with what `change` makes of its contents,
+// all under a lock every copy of the game takes, so two games writing at once
+// both keep what they add. `change` gets the old contents (missing = true and
+// empty when there is no file) and returns false to leave the file as it is.
+// A file that would be refused by ReadFileAtMost is never written over.
+//
+// A symbolic link is written through to its target, and the file keeps its
+// permissions and owner. The new contents go to a temporary file beside it,
+// flushed, renamed over the old one and the folder flushed, so a crash leaves
+// the old contents or the new ones. Only when the folder cannot take the
+// temporary file is an existing file rewritten in place. Temporary files left
+// by a crashed copy of the game are removed. False (with the file's path and
+// the reason in `error`) when it cannot be done.
+bool RewriteFile(std::string_view dosName, size_t limit,
+                 const std::function<bool(bool missing, std::string& contents)>& change,
+                 std::string& error);
 
 // ---------------------------------------------------------------------------
 // Sound: the speaker queue.

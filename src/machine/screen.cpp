@@ -74,15 +74,25 @@ void PutWord(std::vector<uint8_t>& bytes, size_t at, unsigned value) {
   bytes[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-// Reads an asset file: the 7-byte header, then N data bytes.
+// The largest asset file: the header and a data block of 65,535 bytes, and
+// perhaps the end-of-file mark DOS tools put behind it.
+constexpr size_t kLargestAsset = 7 + 65535 + 1;
+constexpr char kDosEndOfFile = 0x1A;
+
+// Reads an asset file: the 7-byte header, then N data bytes. A file whose
+// header does not give the length of its data is damaged.
 std::string ReadAssetData(const std::string& fileName) {
-  std::string contents;
-  if (!ReadWholeFile(fileName, contents)) Fatal("cannot open " + fileName);
-  if (contents.size() < 7) Fatal(fileName + " is too short for its header");
+  std::string contents, reason;
+  if (ReadFileAtMost(fileName, kLargestAsset, contents, reason) != FileRead::Read) {
+    Fatal(fileName + ": " + reason);
+  }
+  if (contents.size() < 7) Fatal(fileName + " is damaged: too short for its header");
   const size_t n = static_cast<uint8_t>(contents[5]) | (static_cast<uint8_t>(contents[6]) << 8);
-  if (contents.size() < 7 + n) {
-    Fatal(fileName + " holds " + std::to_string(contents.size() - 7) + " data bytes, not " +
-          std::to_string(n));
+  const size_t held = contents.size() - 7;
+  const bool endMark = held == n + 1 && contents.back() == kDosEndOfFile;
+  if (held != n && !endMark) {
+    Fatal(fileName + " is damaged: its header gives " + std::to_string(n) +
+          " data bytes, it holds " + std::to_string(held));
   }
   return contents.substr(7, n);
 }

@@ -1,7 +1,6 @@
 // The top-five table and its score file, "TARVROL.SCR": the only thing the
 // game keeps between runs. A player must never lose it, and nothing in it
 // may stop the game.
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -21,16 +20,24 @@ constexpr int kMostEntriesRead = 7;
 constexpr int kLowestScore = -32768;
 constexpr int kHighestScore = 32767;
 
+// The table is five short lines; a file far larger is not one the game wrote.
+constexpr size_t kScoreFileLimit = 65536;
+
 // Whether a warning about the score file was given in this update already:
 // one line is enough for the player.
 bool warned = false;
 
-void WarnScoreFile(const std::string& what, const std::string& reason) {
+void WarnScoreFile(const std::string& problem, const std::string& consequence) {
   if (warned) return;
   warned = true;
-  std::cerr << "tarven: " << what << " " << ScoreFile << " (" << reason
-            << "); the table is not saved\n";
+  std::cerr << "tarven: score file " << problem << "; " << consequence << '\n';
 }
+
+// What this update read, for the write at its end: the bytes (the default
+// table when there was no file), and whether the file must be left alone
+// because it could not be read.
+std::string tableAsRead;
+bool leaveFileAlone = false;
 
 std::string DefaultScoreFileText() {
   std::string text;
@@ -132,9 +139,25 @@ void ParseScoreFile(const std::string& bytes) {
 }
 
 void ReadScoreFile() {
-  std::string bytes;
-  // A file that cannot be read at all counts as the default table.
-  if (!ReadWholeFile(ScoreFile, bytes)) bytes = DefaultScoreFileText();
+  std::string bytes, reason;
+  leaveFileAlone = false;
+  switch (ReadFileAtMost(ScoreFile, kScoreFileLimit, bytes, reason)) {
+    case FileRead::Read:
+      break;
+    case FileRead::Missing:
+      bytes = DefaultScoreFileText();
+      break;
+    case FileRead::Refused:
+      // Another user's file, a FIFO, a device: it may hold a table the game
+      // cannot see, so it is never written over. This sitting plays on with
+      // the default table.
+      WarnScoreFile(FindFile(ScoreFile) + ": " + reason,
+                    "it is left as it is and this game's table is not saved");
+      leaveFileAlone = true;
+      bytes = DefaultScoreFileText();
+      break;
+  }
+  tableAsRead = bytes;
   ParseScoreFile(bytes);
 }
 
@@ -147,10 +170,30 @@ std::string ScoreFileText() {
 }
 
 void WriteScoreFile() {
-  // Written whole to a temporary file and renamed over the old one, so a
-  // crash leaves the old table or the new one, never a torn file.
+  if (leaveFileAlone) return;
+  // Another game may have ended since the table was read: the file is read
+  // again under the lock and this game's entry sorted in among what it holds
+  // now. When nothing changed meanwhile this writes the very table shown.
+  const std::string initials = Game.Initials;
+  const int total = Game.GrandTotal;
   std::string error;
-  if (!WriteWholeFile(ScoreFile, ScoreFileText(), error)) WarnScoreFile("cannot write", error);
+  const bool written = RewriteFile(
+      ScoreFile, kScoreFileLimit,
+      [&](bool missing, std::string& contents) {
+        ParseScoreFile(missing ? tableAsRead : contents);
+        Game.TopScore[6] = total;
+        Game.TopInitials[6] = initials;
+        SortTopEntries();
+        for (int i = 1; i <= kTableSize; ++i) {
+          std::string& entry = Game.TopInitials[i];
+          if (entry.size() == 1) entry += "  ";
+          if (entry.size() == 2) entry += " ";
+        }
+        contents = ScoreFileText();
+        return true;
+      },
+      error);
+  if (!written) WarnScoreFile(error, "the table is not saved");
 }
 
 void EnterInitials() {
@@ -193,11 +236,20 @@ void SortTopEntries() {
 
 void UpdateTopFive() {
   warned = false;
-  if (!FileExists(ScoreFile)) {
+  // A missing file is made with the default table, unless another game made
+  // one meanwhile. A file that is there but cannot be read is not missing.
+  std::string probe, reason;
+  if (ReadFileAtMost(ScoreFile, kScoreFileLimit, probe, reason) == FileRead::Missing) {
     std::string error;
-    if (!WriteWholeFile(ScoreFile, DefaultScoreFileText(), error)) {
-      WarnScoreFile("cannot create", error);
-    }
+    const bool made = RewriteFile(
+        ScoreFile, kScoreFileLimit,
+        [](bool missing, std::string& contents) {
+          if (!missing) return false;
+          contents = DefaultScoreFileText();
+          return true;
+        },
+        error);
+    if (!made) WarnScoreFile(error, "the table is not saved");
   }
   ReadScoreFile();
 

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "faults/games.h"
 #include "soak/live_run.h"
 #include "support/harness.h"
 
@@ -27,40 +28,11 @@ namespace fs = std::filesystem;
 constexpr int kSignalKill = 128 + SIGKILL;
 constexpr int kExitFatalStatus = 70;
 
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// A table that any total beats.
-std::string LowTable() {
-  std::string text;
-  for (int i = 0; i < 5; ++i) text += "OLD,-32768 \r\n";
-  return text;
-}
-
-// A whole game, each level ended at once with the space bar, up to the
-// initials (or the game-over screen when the total does not qualify).
-std::string QuickGame() {
-  std::string script = "clock 10:20:30\nidle\nkey n\n";
-  for (int level = 1; level <= 6; ++level) {
-    if (level > 1) script += "key c\n";
-    script += "wait 3s\nkey space\nidle\nkey x\nidle\n";
-  }
-  return script;
-}
-
-// Initials A and B, the table's key, the game-over screen's Q, the closing
-// screen's key.
-const std::string kInitialsAndLeave =
-    "key a\nkey b\nkey enter\nidle\nkey x\nidle\nkey q\nidle\nkey x\nwait 1s\n";
-
-// The table after a qualifying total entered as "AB ": the new entry on top
-// of four old ones.
-bool IsNewTable(const std::string& bytes) {
-  const std::string old = "OLD,-32768 \r\n";
-  return bytes.starts_with("AB ,") && bytes.ends_with(old + old + old + old) &&
-         bytes.find("\r\n") == bytes.size() - 4 * old.size() - 2;
-}
+using games::IsNewTable;
+using games::kInitialsAndLeave;
+using games::LowTable;
+using games::QuickGame;
+using games::WriteBytes;
 
 soak::LiveOptions WithEnvironment(std::vector<std::pair<std::string, std::string>> vars) {
   soak::LiveOptions options;
@@ -118,6 +90,12 @@ TEST_P(KilledWhileWriting, LeavesTheOldTableOrTheNewOne) {
   const std::string next = harness::ReadFileBytes(file);
   EXPECT_TRUE(next.starts_with("AB ,")) << next;
   EXPECT_EQ(std::count(next.begin(), next.end(), '\n'), 5) << next;
+  // and a temporary file the killed game left is gone.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"TARVEN.DAT", "TARVEN1.OVL", "TARVEN2.OVL",
+                                            "TARVROL.SCR", "stderr.txt"}));
   fs::remove_all(dir);
 }
 
@@ -133,16 +111,22 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, KilledWhileWriting,
                          });
 
 // ---------------------------------------------------------------------------
-// A game folder the program may not write: the game tells why the table is
-// not saved and plays on to the closing screen; the file stays as it was.
+// A game folder the program may not write: a table it may write is saved in
+// place; otherwise the game tells why the table is not saved and plays on to
+// the closing screen, and the file stays as it was.
 
-class ReadOnlyFolder : public ::testing::TestWithParam<bool> {};
+enum class TableInFolder { None, Writable, ReadOnly };
 
-TEST_P(ReadOnlyFolder, LeavesTheTableUnsavedAndPlaysOn) {
-  const bool withTable = GetParam();
+class ReadOnlyFolder : public ::testing::TestWithParam<TableInFolder> {};
+
+TEST_P(ReadOnlyFolder, SavesInPlaceOrLeavesTheTableAndPlaysOn) {
+  const TableInFolder table = GetParam();
   const fs::path dir = harness::MakeGameDir();
   const fs::path file = dir / "TARVROL.SCR";
-  if (withTable) WriteBytes(file, LowTable());
+  if (table != TableInFolder::None) WriteBytes(file, LowTable());
+  if (table == TableInFolder::ReadOnly) {
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+  }
   WriteBytes(dir / "stderr.txt", "");  // where the run's standard error goes
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
@@ -162,24 +146,48 @@ TEST_P(ReadOnlyFolder, LeavesTheTableUnsavedAndPlaysOn) {
   if (status == 124) GTEST_SKIP() << "cannot drop the root's file rights here";
 
   EXPECT_EQ(status, 0) << errors;
-  EXPECT_NE(errors.find("TARVROL.SCR"), std::string::npos) << errors;
-  if (withTable) {
-    EXPECT_EQ(harness::ReadFileBytes(file), LowTable());
-  } else {
-    EXPECT_FALSE(fs::exists(file));
+  switch (table) {
+    case TableInFolder::None:
+      EXPECT_EQ(errors,
+                "tarven: score file TARVROL.SCR: Permission denied; the table is not saved\n");
+      EXPECT_FALSE(fs::exists(file));
+      break;
+    case TableInFolder::Writable:
+      EXPECT_EQ(errors, "");
+      EXPECT_TRUE(IsNewTable(harness::ReadFileBytes(file))) << harness::ReadFileBytes(file);
+      break;
+    case TableInFolder::ReadOnly:
+      EXPECT_EQ(errors,
+                "tarven: score file TARVROL.SCR: Permission denied; the table is not saved\n");
+      EXPECT_EQ(harness::ReadFileBytes(file), LowTable());
+      break;
   }
   std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
-  EXPECT_EQ(left.size(), withTable ? 5u : 4u) << "a stray file in the folder";  // + stderr.txt
+  EXPECT_EQ(left.size(), table == TableInFolder::None ? 4u : 5u)
+      << "a stray file in the folder";  // + stderr.txt
   fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutTable, ReadOnlyFolder, ::testing::Bool(),
-                         [](const auto& table) { return table.param ? "WithTable" : "NoTable"; });
+INSTANTIATE_TEST_SUITE_P(Tables, ReadOnlyFolder,
+                         ::testing::Values(TableInFolder::None, TableInFolder::Writable,
+                                           TableInFolder::ReadOnly),
+                         [](const auto& table) {
+                           switch (table.param) {
+                             case TableInFolder::None:
+                               return "NoTable";
+                             case TableInFolder::Writable:
+                               return "WritableTable";
+                             case TableInFolder::ReadOnly:
+                               return "ReadOnlyTable";
+                           }
+                           return "";
+                         });
 
 // ---------------------------------------------------------------------------
 // Damaged asset files: the program stops with a message naming the file and
-// the fatal status, never a crash; bytes behind the data block are ignored.
+// the fatal status, never a crash. A header that does not give the length of
+// the data is damage too, in either direction.
 
 std::string AssetFile(size_t declared, size_t present) {
   std::string bytes = {'\xFD',
@@ -239,7 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedAsset{"TitleOneByteShort", "TARVEN1.OVL", AssetFile(64000, 63999), kToQuestion,
                      true},
         DamagedAsset{"TitleLongerThanItsBlock", "TARVEN1.OVL", AssetFile(64000, 64100), kToQuestion,
-                     false},
+                     true},
+        DamagedAsset{"TitleWithTheDosEndMark", "TARVEN1.OVL", AssetFile(64000, 64000) + '\x1A',
+                     kToQuestion, false},
         DamagedAsset{"PaletteEmpty", "TARVEN.DAT", "", kToQuestion, true},
         DamagedAsset{"PaletteShort", "TARVEN.DAT", AssetFile(768, 100), kToQuestion, true},
         DamagedAsset{"PaletteTooBigForItsTable", "TARVEN.DAT", AssetFile(2000, 2000), kToQuestion,

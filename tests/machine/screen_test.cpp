@@ -236,6 +236,11 @@ class AssetTest : public MachineTest {
     return path;
   }
 
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
   std::filesystem::path dir_;
 };
 
@@ -259,14 +264,25 @@ TEST_F(AssetTest, LoadScreenImageIgnoresBytesBehindTheScreen) {
 
 TEST_F(AssetTest, LoadScreenImageIntoATable) {
   std::array<uint8_t, 1538> table{};
-  LoadScreenImage(Write("PAL.DAT", 768, 800), table.data(), table.size());
+  LoadScreenImage(Write("PAL.DAT", 768, 768), table.data(), table.size());
   EXPECT_EQ(table[767], 767 % 251);
-  EXPECT_EQ(table[768], 0);  // bytes behind the data block are not read
+  EXPECT_EQ(table[768], 0);
+  // DOS's end-of-file mark behind the data block is no damage, and not read.
+  std::string marked = ReadBytes(Write("MARKED.DAT", 768, 768)) + '\x1A';
+  const std::string path = (dir_ / "MARKED.DAT").string();
+  std::ofstream(path, std::ios::binary) << marked;
+  table.fill(0);
+  LoadScreenImage(path, table.data(), table.size());
+  EXPECT_EQ(table[767], 767 % 251);
+  EXPECT_EQ(table[768], 0);
 }
 
 TEST_F(AssetTest, BadAssetFilesStopTheProgram) {
   std::array<uint8_t, 768> table{};
   EXPECT_THROW(LoadScreenImage(Write("SHORT.OVL", 1000, 999)), ProgramEnd);
+  // A header length smaller than the data: the file is damaged, not cut short.
+  EXPECT_THROW(LoadScreenImage(Write("LONG.OVL", 1000, 1001)), ProgramEnd);
+  EXPECT_THROW(LoadScreenImage(Write("LONGER.OVL", 1000, 1002)), ProgramEnd);
   EXPECT_THROW(LoadScreenImage((dir_ / "NONE.OVL").string()), ProgramEnd);
   EXPECT_THROW(LoadScreenImage(Write("PAL.DAT", 769, 769), table.data(), table.size()), ProgramEnd);
   {
@@ -274,7 +290,11 @@ TEST_F(AssetTest, BadAssetFilesStopTheProgram) {
     std::ofstream(path, std::ios::binary) << "\xFD\x00";
     EXPECT_THROW(LoadScreenImage(path), ProgramEnd);
   }
-  EXPECT_EQ(fake::host.fatals.size(), 4u);
+  ASSERT_EQ(fake::host.fatals.size(), 6u);
+  EXPECT_NE(fake::host.fatals[1].find("LONG.OVL is damaged: its header gives 1000 data bytes, it "
+                                      "holds 1001"),
+            std::string::npos)
+      << fake::host.fatals[1];
 }
 
 }  // namespace
