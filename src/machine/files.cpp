@@ -363,3 +363,18 @@ bool RewriteFile(std::string_view dosName, size_t limit,
   host::FileWritten(path);
   return true;
 }
+
+bool ReadWholeFile(std::string_view dosName, std::string& contents) {
+  std::string reason;
+  return ReadFileAtMost(dosName, kWholeFileLimit, contents, reason) == FileRead::Read;
+}
+
+bool WriteWholeFile(std::string_view dosName, std::string_view contents, std::string& error) {
+  return RewriteFile(
+      dosName, kWholeFileLimit,
+      [&](bool, std::string& now) {
+        now = contents;
+        return true;
+      },
+      error);
+}

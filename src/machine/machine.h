@@ -150,6 +150,11 @@ FileRead ReadFileAtMost(std::string_view dosName, size_t limit, std::string& con
 bool RewriteFile(std::string_view dosName, size_t limit,
                  const std::function<bool(bool missing, std::string& contents)>& change,
                  std::string& error);
+// The same for files that are simply read or replaced whole (the runner's
+// set-up, recordings), within a bound far beyond any file the game has.
+constexpr size_t kWholeFileLimit = 1 << 20;
+bool ReadWholeFile(std::string_view dosName, std::string& contents);
+bool WriteWholeFile(std::string_view dosName, std::string_view contents, std::string& error);
 
 // ---------------------------------------------------------------------------
 // Sound: the speaker queue.
