@@ -105,6 +105,20 @@ const FillCase kFillCases[] = {
      3,
      {"#########", "#.......#", "#.#####.#", "#.#...#.#", "#.#.#.#.#", "#...#...#", "#########"},
      {"#########", "#ppppppp#", "#p#####p#", "#p#ppp#p#", "#p#p#p#p#", "#ppp#ppp#", "#########"}},
+    // The run below overhangs its parent by two pixels on each side: the
+    // second one turns back up into a pocket the first passes under.
+    {"an overhang of two pixels turns back",
+     4,
+     1,
+     {"###########", "#.#...#.#.#", "#.......#.#", "###########"},
+     {"###########", "#p#ppp#p#.#", "#ppppppp#.#", "###########"}},
+    // One pixel of overhang lies under the border that ended the parent: the
+    // pockets beyond it are not reached.
+    {"an overhang of one pixel turns back nowhere",
+     4,
+     1,
+     {"#########", "#.#...#.#", "##.....##", "#########"},
+     {"#########", "#.#ppp#.#", "##ppppp##", "#########"}},
 };
 
 class FloodFillCases : public MachineTest, public ::testing::WithParamInterface<FillCase> {};
@@ -127,6 +141,52 @@ std::string CaseName(const ::testing::TestParamInfo<FillCase>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, FloodFillCases, ::testing::ValuesIn(kFillCases), CaseName);
+
+// Against a plain 4-connected fill, on random pictures with no pixel of the
+// paint colour (where the two must agree).
+TEST_F(MachineTest, FloodFillMatchesAPlainFillOnRandomPictures) {
+  constexpr int kW = 24, kH = 12;
+  uint32_t seed = 20261213;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % n);
+  };
+  SetGraphicsMode();
+  FillBox(0, 0, 319, 199, kBorder);  // each picture is framed in border
+  for (int picture = 0; picture < 500; ++picture) {
+    std::vector<std::string> before(kH, std::string(kW, '.'));
+    for (std::string& row : before) {
+      for (char& c : row) {
+        const int r = next(100);
+        c = r < 38 ? '#' : r < 70 ? 'o' : '.';
+      }
+    }
+    const int sx = next(kW), sy = next(kH);
+    if (before[sy][sx] == '#') continue;
+    std::vector<std::string> after = before;
+    std::vector<std::pair<int, int>> todo{{sx, sy}};
+    after[sy][sx] = 'p';
+    while (!todo.empty()) {
+      const auto [x, y] = todo.back();
+      todo.pop_back();
+      for (const auto& [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+        if (nx < 0 || ny < 0 || nx >= kW || ny >= kH || after[ny][nx] == '#' ||
+            after[ny][nx] == 'p') {
+          continue;
+        }
+        after[ny][nx] = 'p';
+        todo.push_back({nx, ny});
+      }
+    }
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        M.pixels[(kTop + y) * 320 + kLeft + x] = static_cast<uint8_t>(Colour(before[y][x]));
+      }
+    }
+    FloodFill(kLeft + sx, kTop + sy, kPaint, kBorder);
+    ASSERT_EQ(Read(after), after) << "picture " << picture << " from (" << sx << "," << sy << ")";
+  }
+}
 
 TEST_F(MachineTest, FloodFillOutsideTheScreenDoesNothing) {
   SetGraphicsMode();
