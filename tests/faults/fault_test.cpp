@@ -311,7 +311,9 @@ TEST(WindowGame, WithoutADisplayStopsWithAMessage) {
   fs::remove_all(dir);
 }
 
-// An X server of its own for the test (Xvfb picks a free display).
+// An X server of its own for the test (Xvfb picks a free display). It must
+// not reset when its last client leaves: a window opening during that reset
+// (after a probe by xdotool) is refused, and the game finds no display.
 class VirtualDisplay {
  public:
   VirtualDisplay() {
@@ -323,7 +325,7 @@ class VirtualDisplay {
       dup2(fds[1], 3);
       if (!freopen("/dev/null", "w", stderr)) _exit(126);
       execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
