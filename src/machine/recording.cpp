@@ -30,10 +30,12 @@ struct Recorder {
   uint32_t lastCrc = 0;
   uint64_t lastVersion = 0;
   bool lastGraphics = false;
+  bool yielded = false;  // the host let the program run since the last line
 };
 Recorder R;
 
 void Line(std::string_view line) {
+  R.yielded = false;
   R.text.append(line);
   R.text.push_back('\n');
   if (R.sink != nullptr) R.sink(line);
@@ -44,7 +46,10 @@ void Line(std::string_view line) {
 void WaitUntilNow() {
   const int64_t now = Now();
   const int64_t ns = now - R.lastInputNs;
-  if (ns <= 0) return;
+  if (ns <= 0) {
+    if (R.yielded) Line("wait 0.000ms");
+    return;
+  }
   R.lastInputNs = now;
   char line[64];
   if (ns % 1000 == 0) {
@@ -180,6 +185,10 @@ void Press(int button) {
   if (!R.active) return;
   BeforeInput();
   Line(button == 0 ? "click" : "rclick");
+}
+
+void Yielded() {
+  R.yielded = true;
 }
 
 void Command(std::string_view line) {

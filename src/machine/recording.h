@@ -51,5 +51,10 @@ void Pointer(int x, int y);  // mouse units, after the driver's limits
 void Press(int button);      // 0 left, 1 right
 // Any other command of the runner (a dump, say), at the current machine time.
 void Command(std::string_view line);
+// The host was entered to let time pass. Lines at one machine time on both
+// sides of it are kept apart by a `wait 0.000ms`: the runner gives the
+// program its turn there (the runner's own idle can end without time
+// passing; a window's clock always moves on).
+void Yielded();
 
 }  // namespace recording

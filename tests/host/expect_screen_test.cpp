@@ -2,6 +2,7 @@
 // bytes a dump writes, and `score-file`, the state a sitting starts from.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -124,6 +125,36 @@ TEST_F(ExpectScreenTest, ScoreFileOnlyBeforeTheFirstInput) {
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_NE(run.errors.find("line 4: 'score-file' only at the start"), std::string::npos)
       << run.errors;
+}
+
+// A hand-written script recorded by the runner itself: its idles become
+// exact waits, and where an idle ended without time passing (the program was
+// already waiting for a key) a `wait 0.000ms` gives the program its turn.
+TEST_F(ExpectScreenTest, ARecordedScriptReplaysWithEveryScreenMatching) {
+  std::ofstream(dir_ / "source.txt")
+      << "clock 12:00:00\nidle\nkey n\nwait 3s\nkey space\nidle\nkey x\nidle\ndump menu.dump\n"
+         "key c\nwait 3s\n";
+  const std::string command = "cd '" + dir_.string() + "' && '" + TARVEN_RUN_PATH +
+                              "' --record rec.txt source.txt > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string recorded = harness::ReadFileBytes(dir_ / "rec.txt");
+  EXPECT_NE(recorded.find("\nclock 12:00:00.00\nscore-file none\n"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("\ndump menu.dump\n"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("\nwait 0.000ms\n"), std::string::npos) << recorded;
+  const std::string menu = harness::ReadFileBytes(dir_ / "menu.dump");
+
+  const harness::RunResult replay = harness::RunScript(dir_, recorded);
+  EXPECT_EQ(replay.exitStatus, 0) << recorded << replay.log;
+  EXPECT_TRUE(replay.Find("diverged").empty()) << replay.log;
+  EXPECT_EQ(harness::ReadFileBytes(dir_ / "menu.dump"), menu);
+
+  // Without those turns the checks run before the program has answered.
+  std::string squeezed = recorded;
+  for (size_t at; (at = squeezed.find("wait 0.000ms\n")) != std::string::npos;) {
+    squeezed.erase(at, 13);
+  }
+  const harness::RunResult early = harness::RunScript(dir_, squeezed);
+  EXPECT_EQ(early.exitStatus, 3) << early.log;
 }
 
 }  // namespace

@@ -305,6 +305,7 @@ int64_t Now() {
 }
 
 void Wait(int64_t deadline, WaitKind kind) {
+  recording::Yielded();
   if (!S.active) {
     // Nothing can ever arrive without a script.
     if (kind == WaitKind::Input && deadline == INT64_MAX) Fatal("waiting for input with no script");
