@@ -128,7 +128,7 @@ bool MakePrivateFolder(const std::string& folder, std::string& error) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
     if (!part.empty() && !IsFolder(part) && ::mkdir(part.c_str(), 0700) != 0) {
-      error = part + ": " + std::strerror(errno);
+      error = part + ": " + (errno == EEXIST ? "not a folder" : std::strerror(errno));
       return false;
     }
     if (slash == std::string::npos) break;

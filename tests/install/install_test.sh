@@ -90,7 +90,7 @@ run_in() {  # FOLDER HOME [VAR=VALUE...]: the installed runner plays a game ther
   shift 2
   mkdir -p "$folder" "$home"
   (cd "$folder" && env -u XDG_DATA_HOME HOME="$home" "$@" "$prefix/bin/tarven-run" "$work/game.txt" \
-    >"$work/run.log" 2>"$work/run.err") || { cat "$work/run.err"; return 1; }
+    >"$work/run.log" 2>"$work/run.err") || return 1
   tail -n 1 "$work/run.log" | grep -q " exit 0$"
 }
 check_score_file() {  # FILE: the game's five lines, the new total first
@@ -100,7 +100,8 @@ check_score_file() {  # FILE: the game's five lines, the new total first
 }
 
 empty=$work/empty home=$work/home
-run_in "$empty" "$home" || fail "the installed runner did not play a whole game from an empty folder"
+run_in "$empty" "$home" ||
+  fail "the installed runner did not play a whole game from an empty folder: $(cat "$work/run.err")"
 check_score_file "$home/.local/share/tarven-rolf/TARVROL.SCR"
 [ "$(stat -c %a "$home/.local/share/tarven-rolf")" = 700 ] || fail "the player's data folder is not 0700"
 [ -z "$(ls -A "$empty")" ] || fail "the empty folder got files: $(ls -A "$empty")"
@@ -110,6 +111,14 @@ run_in "$work/empty2" "$work/home2" XDG_DATA_HOME="$work/xdg" ||
   fail "the installed runner did not play with XDG_DATA_HOME set"
 check_score_file "$work/xdg/tarven-rolf/TARVROL.SCR"
 [ ! -e "$work/home2/.local" ] || fail "the score file went to HOME despite XDG_DATA_HOME"
+
+# A player's data folder that cannot be made: the game is played to its end,
+# and the reason is told; the file in the way is left as it was.
+printf keep >"$work/blocked"
+run_in "$work/empty4" "$work/home6" XDG_DATA_HOME="$work/blocked" ||
+  fail "the game did not end normally without a data folder"
+grep -q "blocked: not a folder" "$work/run.err" || fail "no reason given: $(cat "$work/run.err")"
+[ "$(cat "$work/blocked")" = keep ] || fail "the file in the way was changed"
 
 # A folder holding the assets is the game folder, installed or not.
 mkdir -p "$work/gamedir"
@@ -132,17 +141,18 @@ grep -q "MISSING TARVEN1.OVL FILE" "$work/run.err" || fail "the build tree's run
 # --- The installed window game, from an empty folder, shows the title --------
 # The title's sky and fields against the missing-file screen's black: the
 # share of the screen's pixels that are blue sky and that are green.
-title_shown() {  # PROGRAM: starts it in an empty folder under Xvfb; true when the title shows
-  rm -rf "$work/win" && mkdir -p "$work/win"
+screen_of() {  # PROGRAM: starts it in an empty folder under Xvfb; 0 title, 1 other, 2 no picture
+  rm -rf "$work/win" "$work/shot.xwd" && mkdir -p "$work/win"
   (cd "$work/win" && HOME="$work/home5" SDL_AUDIODRIVER=dummy timeout 20 xvfb-run -a \
     -s "-screen 0 800x600x24" sh -c "\"$1\" & sleep 4; xwd -root -silent >\"$work/shot.xwd\"; kill \$!") \
     >/dev/null 2>&1 || true
+  [ -s "$work/shot.xwd" ] || return 2
   python3 - "$work/shot.xwd" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 h = struct.unpack(">25I", data[:100])
 size, width, height, order, bpp, stride, ncolours = h[0], h[4], h[5], h[7], h[11], h[12], h[19]
-assert bpp == 32, bpp
+if bpp != 32: sys.exit(2)
 pixels = data[size + 12 * ncolours:]
 sky = green = total = 0
 for y in range(0, height, 4):
@@ -156,8 +166,20 @@ print(f"sky {sky / total:.2f}, green {green / total:.2f}")
 sys.exit(0 if sky > 0.05 * total and green > 0.05 * total else 1)
 PY
 }
-title_shown "$prefix/bin/tarven" || fail "the installed window game did not show the title"
-title_shown "$build/tarven" && fail "the build tree's window game showed the title from an empty folder"
+# Another test's X server starting at the same moment can take the display
+# xvfb-run chose: a run without a picture is tried again.
+screen_twice() {
+  local status=0
+  screen_of "$1" || status=$?
+  [ "$status" -ne 2 ] || { status=0; screen_of "$1" || status=$?; }
+  return "$status"
+}
+status=0
+screen_twice "$prefix/bin/tarven" || status=$?
+[ "$status" -eq 0 ] || fail "the installed window game did not show the title (status $status)"
+status=0
+screen_twice "$build/tarven" || status=$?
+[ "$status" -eq 1 ] || fail "the build tree's window game from an empty folder: status $status, not the missing-file screen"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"

@@ -77,7 +77,7 @@ TEST(GameFoldersTest, ThePlayersFolderIsMadePrivate) {
   // A file where a folder should be: a reason naming it, nothing removed.
   std::ofstream(root / "blocked") << "keep";
   EXPECT_FALSE(MakePrivateFolder((root / "blocked" / "tarven-rolf").string(), error));
-  EXPECT_NE(error.find("blocked"), std::string::npos) << error;
+  EXPECT_NE(error.find("blocked: not a folder"), std::string::npos) << error;
   EXPECT_EQ(fs::file_size(root / "blocked"), 4u);
   fs::remove_all(root);
 }
