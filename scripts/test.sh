@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tarven Rolf and runs every test: the unit, scenario, soak and fault
 # tests; the same suite under AddressSanitizer and UBSan; each fuzzer for a
-# short while; and the browser build under Node and in headless Chromium.
+# short while; the browser build under Node and in headless Chromium; and the
+# Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-packages.sh build-essential cmake pkg-config libsdl2-dev libpng-dev \
@@ -27,5 +28,8 @@ scripts/fuzz.sh
 
 stage "browser"
 scripts/web-test.sh
+
+stage "Debian package: built, lintian, installed, played, removed"
+scripts/package.sh --try
 
 stage "all passed"
