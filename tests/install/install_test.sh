@@ -117,7 +117,7 @@ check_score_file "$work/xdg/tarven-rolf/TARVROL.SCR"
 printf keep >"$work/blocked"
 run_in "$work/empty4" "$work/home6" XDG_DATA_HOME="$work/blocked" ||
   fail "the game did not end normally without a data folder"
-grep -q "blocked: not a folder" "$work/run.err" || fail "no reason given: $(cat "$work/run.err")"
+grep -q "blocked.*not saved" "$work/run.err" || fail "no reason given: $(cat "$work/run.err")"
 [ "$(cat "$work/blocked")" = keep ] || fail "the file in the way was changed"
 
 # A folder holding the assets is the game folder, installed or not.
