@@ -2,6 +2,7 @@
 // and the tones of refused choices and boxes that are not free.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
@@ -61,8 +62,8 @@ struct Link {
 };
 
 // The shortest chain of free boxes from column 1 of the source row to a box
-// beside the estate on a side where the estate opens.
-std::vector<Link> PlanChain(const Layout& layout) {
+// beside the estate on a side where the estate opens (on `inlet` only, if given).
+std::vector<Link> PlanChain(const Layout& layout, int inlet = -1) {
   const Box start{1, layout.sourceRow};
   std::array<std::array<int, 9>, 13> from{};  // side stepped to reach the box, +1
   std::deque<Box> pending{start};
@@ -74,7 +75,8 @@ std::vector<Link> PlanChain(const Layout& layout) {
     pending.pop_front();
     for (int side = 0; side < 4; ++side) {
       const Box n = Beside(b, side);
-      if (n == layout.estate && layout.estateOpenings[Opposite(static_cast<Side>(side))]) {
+      const Side facing = Opposite(static_cast<Side>(side));
+      if (n == layout.estate && layout.estateOpenings[facing] && (inlet < 0 || inlet == facing)) {
         goal = b;
         goalSide = side;
         break;
@@ -121,23 +123,15 @@ int PickKind(const std::vector<int>& offered, const Link& link, const Layout& la
   return best;
 }
 
-TEST(WaterRun, ChainFromTheSourceFloodsToTheEstateAndScores443) {
-  const std::string clock = "14:05:10.20";
-  const fs::path dir = harness::MakeGameDir();
-  const std::string opening = ToFirstLevel(clock) + "wait 2100ms\n";
-  RunResult run = harness::RunScript(dir, opening + "dump layout.dmp\n");
-  const Layout layout = ReadLayout(harness::ReadGraphicsDump(dir / "layout.dmp"));
-  ASSERT_NE(layout.sourceRow, 0);
-  const std::vector<Link> chain = PlanChain(layout);
-  ASSERT_FALSE(chain.empty()) << "no way from the source to the estate";
-
-  // The first piece comes from the full bar; each later one from the two on
-  // offer, steered by the moment of the placement before it (the offer is
-  // drawn from the time of day).
+// Adds to `script` the placements of the chain's pieces. The first piece
+// comes from the full bar; each later one from the two on offer, steered by
+// the moment of the placement before it (the offer is drawn from the time of
+// day).
+void LayChain(const fs::path& dir, const Layout& layout, const std::vector<Link>& chain,
+              std::string& script) {
   const auto allKinds = std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   int kind = PickKind(allKinds, chain[0], layout);
   ASSERT_NE(kind, 0) << "no canal kind opens as the first box needs";
-  std::string script = opening;
   for (size_t i = 0; i < chain.size(); ++i) {
     int next = 0;
     std::string step;
@@ -154,6 +148,25 @@ TEST(WaterRun, ChainFromTheSourceFloodsToTheEstateAndScores443) {
     script += step;
     kind = next;
   }
+}
+
+bool UnderKeyBand(int c, int r) {
+  return BoxX(c) + 24 >= 72 && BoxX(c) <= 247 && BoxY(r) + 20 >= 64 && BoxY(r) <= 87;
+}
+
+TEST(WaterRun, ChainFromTheSourceFloodsToTheEstateAndScores443) {
+  const std::string clock = "14:05:10.20";
+  const fs::path dir = harness::MakeGameDir();
+  const std::string opening = ToFirstLevel(clock) + "wait 2100ms\n";
+  RunResult run = harness::RunScript(dir, opening + "dump layout.dmp\n");
+  const Layout layout = ReadLayout(harness::ReadGraphicsDump(dir / "layout.dmp"));
+  ASSERT_NE(layout.sourceRow, 0);
+  const std::vector<Link> chain = PlanChain(layout);
+  ASSERT_FALSE(chain.empty()) << "no way from the source to the estate";
+
+  std::string script = opening;
+  LayChain(dir, layout, chain, script);
+  if (HasFatalFailure()) return;
 
   // Release when the clock shows 12: the level started 36 ticks after the N
   // key, at a time of day rounded to the second.
@@ -184,17 +197,21 @@ TEST(WaterRun, ChainFromTheSourceFloodsToTheEstateAndScores443) {
   EXPECT_EQ(end.TextAt(23, 3, 13), "1 HOME SAVED ");
   EXPECT_EQ(end.TextAt(23, 16, 22), "  COMPUTING SCORE: 443");
   EXPECT_EQ(end.TextAt(10, 10, 21), "  < PRESS ANY KEY >  ");
-  // The empty land takes the saved look (boxes clear of the key band).
+  // The empty land takes the saved look, the flooded canals keep their water
+  // (boxes clear of the key band).
   for (int c = 1; c <= 12; ++c) {
     for (int r = 1; r <= 8; ++r) {
-      const bool underBand =
-          BoxX(c) + 24 >= 72 && BoxX(c) <= 247 && BoxY(r) + 20 >= 64 && BoxY(r) <= 87;
       bool onChain = false;
       for (const Link& link : chain) onChain = onChain || link.box == Box{c, r};
-      if (layout.free[c][r] && !onChain && !underBand) {
+      if (layout.free[c][r] && !onChain && !UnderKeyBand(c, r)) {
         EXPECT_TRUE(BoxShows(end, c, r, kSavedTileBox)) << c << "," << r;
       }
     }
+  }
+  for (const Link& link : chain) {
+    if (UnderKeyBand(link.box.c, link.box.r)) continue;
+    const Sides wet = SidesIn(end, BoxX(link.box.c), BoxY(link.box.r), kWaterColour);
+    EXPECT_TRUE(wet[link.in] && wet[link.out]) << link.box.c << "," << link.box.r;
   }
 
   // NONE spelled with four clicks, then the count-up 1, 15, ..., 435: 32 clicks.
@@ -207,6 +224,50 @@ TEST(WaterRun, ChainFromTheSourceFloodsToTheEstateAndScores443) {
   ASSERT_GT(totalAt, computingAt);
   EXPECT_EQ(CountBetween(run, "tone 200 6", labelAt, computingAt), 4);
   EXPECT_EQ(CountBetween(run, "tone 200 6", computingAt, totalAt), 32);
+}
+
+// Water reaching an estate at any one of its four inlets saves it: a chain
+// laid to each inlet in turn, the other three left dry. The flooded canals
+// keep their water through the evaluation.
+TEST(EstateCheck, ReachedAtEachOfItsFourInletsAlone) {
+  const fs::path dir = harness::MakeGameDir();
+  // For each inlet, the first clock whose layout lets a chain reach it.
+  const char* clocks[] = {"14:05:10.20", "09:41:07.00", "16:12:33.50", "07:58:21.70",
+                          "11:26:45.10", "18:03:52.30", "13:37:29.90", "10:44:03.60"};
+  std::array<std::string, 4> clockFor{};
+  for (const char* clock : clocks) {
+    if (std::none_of(clockFor.begin(), clockFor.end(), [](auto& c) { return c.empty(); })) break;
+    harness::RunScript(dir, ToFirstLevel(clock) + "wait 2100ms\ndump layout.dmp\n");
+    const Layout layout = ReadLayout(harness::ReadGraphicsDump(dir / "layout.dmp"));
+    for (int inlet = 0; inlet < 4; ++inlet) {
+      if (clockFor[inlet].empty() && !PlanChain(layout, inlet).empty()) clockFor[inlet] = clock;
+    }
+  }
+  for (int inlet = 0; inlet < 4; ++inlet) {
+    SCOPED_TRACE("inlet " + std::to_string(inlet) + " (top, bottom, left, right)");
+    ASSERT_FALSE(clockFor[inlet].empty()) << "no layout reaches this inlet";
+    const std::string opening = ToFirstLevel(clockFor[inlet]) + "wait 2100ms\n";
+    harness::RunScript(dir, opening + "dump layout.dmp\n");
+    const Layout layout = ReadLayout(harness::ReadGraphicsDump(dir / "layout.dmp"));
+    const std::vector<Link> chain = PlanChain(layout, inlet);
+    ASSERT_FALSE(chain.empty());
+    std::string script = opening;
+    LayChain(dir, layout, chain, script);
+    if (HasFatalFailure()) return;
+    harness::RunScript(dir, script + "key space\nwait 1ms\ndump flood.dmp\nidle\ndump end.dmp\n");
+
+    const GraphicsDump flood = harness::ReadGraphicsDump(dir / "flood.dmp");
+    Sides only{};
+    only[inlet] = true;
+    EXPECT_EQ(SidesIn(flood, BoxX(layout.estate.c), BoxY(layout.estate.r), kWaterColour), only);
+    const GraphicsDump end = harness::ReadGraphicsDump(dir / "end.dmp");
+    EXPECT_EQ(end.TextAt(23, 3, 13), "1 HOME SAVED ");
+    for (const Link& link : chain) {
+      if (UnderKeyBand(link.box.c, link.box.r)) continue;
+      const Sides wet = SidesIn(end, BoxX(link.box.c), BoxY(link.box.r), kWaterColour);
+      EXPECT_TRUE(wet[link.in] && wet[link.out]) << link.box.c << "," << link.box.r;
+    }
+  }
 }
 
 // The sound events between the command echoed as `marker` and the command before it.
