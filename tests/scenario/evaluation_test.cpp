@@ -200,6 +200,56 @@ TEST(Evaluation, SpaceBarChargesTheSecondsTheClockShows) {
   }
 }
 
+// Levels 3 and 6 have two lakes. With no canal the water reaches neither:
+// both are opened and put back as play lakes, nothing else of the board
+// changes but the lost tiles on the empty land.
+TEST(LaterLevels, BothLakesAreOpenedAndPutBackAndTheLandTakesTheLostLook) {
+  const fs::path dir = harness::MakeGameDir();
+  std::string script = ToFirstLevel("17:23:41.80");
+  for (int level = 1; level <= 6; ++level) {
+    script += "wait 2100ms\n";
+    if (level == 3 || level == 6) script += "dump layout" + std::to_string(level) + ".dmp\n";
+    script += "key space\nidle\n";
+    if (level == 3 || level == 6) script += "dump end" + std::to_string(level) + ".dmp\n";
+    if (level < 6) script += "key x\nidle\nkey c\n";
+  }
+  const RunResult run = harness::RunScript(dir, script);
+  ASSERT_TRUE(run.Find("fatal").empty()) << run.errors;
+
+  for (const int level : {3, 6}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const std::string n = std::to_string(level);
+    const GraphicsDump layout = harness::ReadGraphicsDump(dir / ("layout" + n + ".dmp"));
+    const GraphicsDump end = harness::ReadGraphicsDump(dir / ("end" + n + ".dmp"));
+    int lakes = 0;
+    for (int c = 1; c <= 12; ++c) {
+      for (int r = 1; r <= 8; ++r) {
+        const Content content = ContentOf(layout, c, r);
+        if (content == Content::kLake) ++lakes;
+        if (UnderKeyBand(c, r)) continue;
+        if (content == Content::kBlank && BoxFree(layout, c, r)) {
+          EXPECT_TRUE(BoxShows(end, c, r, kLostTileBox)) << c << "," << r;
+        } else {
+          EXPECT_TRUE(SameBlock(end, BoxX(c), BoxY(r), layout, BoxX(c), BoxY(r), 25, 21))
+              << c << "," << r;
+        }
+      }
+    }
+    EXPECT_EQ(lakes, 2);
+    // The board's top and left border are as they were (left of the clock).
+    for (int y = 0; y < 174; ++y) {
+      for (int x = 0; x < 303; ++x) {
+        if ((x < 6 || y < 6) && end.Pixel(x, y) != layout.Pixel(x, y)) {
+          ADD_FAILURE() << "pixel (" << x << "," << y << ") changed";
+          y = 200;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(end.TextAt(23, 3, 13), "0 HOMES SAVED");
+  }
+}
+
 TEST(ManyLevels, ThirtyLevelsInARowEndNormally) {
   const fs::path dir = harness::MakeGameDir();
   // A table no total of these games enters, so no initials are asked.
