@@ -1,5 +1,6 @@
 // The asset files come from outside the program. Whatever a file holds, the
-// loader either takes exactly its data block or stops with a diagnostic
+// loader either takes exactly its data block, when the header gives its
+// length, or stops with a diagnostic
 // (ProgramEnd); it never reads or writes past a buffer.
 #include <unistd.h>
 
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
 
   const size_t n = size >= 7 ? static_cast<size_t>(data[5] | (data[6] << 8)) : 0;
-  const bool whole = size >= 7 && size >= 7 + n;
+  // The header gives the data's length exactly; DOS's end-of-file mark may follow.
+  const bool whole = size >= 7 && (size == 7 + n || (size == 8 + n && data[size - 1] == 0x1A));
 
   ResetMachine();
   M.pixels.fill(0xAA);

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-15}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_score_file fuzz_asset_file fuzz_script_line fuzz_music)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_score_file fuzz_asset_file fuzz_script_line fuzz_script fuzz_music)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARVEN_FUZZ=ON -DTARVEN_TESTS=OFF -DTARVEN_SDL=OFF -DTARVEN_SANITIZE=address,undefined \

@@ -1,5 +1,7 @@
 // tarven-run SCRIPT: the game headless, in virtual time, driven by a script
 // (a file, or - for standard input) and logging its events on standard output.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,9 +44,17 @@ int main(int argc, char** argv) {
   }
   const std::string name = argv[1];
   if (name == "-") return RunHeadless(std::cin, std::cout);
+  // A folder or a FIFO would read as an empty script, or wait for ever.
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr,
+                 "tarven-run: %s is not a regular file (a script, or - for standard input)\n",
+                 name.c_str());
+    return kExitBadScript;
+  }
   std::ifstream script(name);
   if (!script) {
-    std::fprintf(stderr, "tarven-run: cannot open %s\n", name.c_str());
+    std::fprintf(stderr, "tarven-run: cannot open %s (%s)\n", name.c_str(), std::strerror(errno));
     return kExitBadScript;
   }
   return RunHeadless(script, std::cout);

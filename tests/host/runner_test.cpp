@@ -2,7 +2,13 @@
 // scenario harness.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/harness.h"
@@ -81,6 +87,78 @@ TEST_F(RunnerTest, SameScriptGivesTheSameRun) {
   EXPECT_EQ(first.log, second.log);
   EXPECT_EQ(firstDump, harness::ReadFileBytes(dir_ / "a.bin"));
   EXPECT_EQ(first.exitStatus, second.exitStatus);
+}
+
+// tarven-run started by the shell in `dir` with the given arguments and
+// redirections; a run that hangs is stopped after 30 s (status 124).
+struct Invocation {
+  int status = -1;
+  std::string errors;
+};
+
+Invocation RunWithShell(const fs::path& dir, const std::string& arguments) {
+  const std::string command = "cd '" + dir.string() + "' && timeout 30 '" TARVEN_RUN_PATH "' " +
+                              arguments + " 2>stderr.txt";
+  const int raw = std::system(command.c_str());
+  Invocation run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.errors = harness::ReadFileBytes(dir / "stderr.txt");
+  return run;
+}
+
+TEST_F(RunnerTest, AScriptThatIsNotARegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
+  fs::create_directory(dir_ / "folder");
+  for (const char* script : {"folder", "pipe", "/dev/zero"}) {
+    SCOPED_TRACE(script);
+    const Invocation run = RunWithShell(dir_, std::string(script) + " >log.txt");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "tarven-run: " + std::string(script) +
+                              " is not a regular file (a script, or - for standard input)\n");
+    EXPECT_EQ(harness::ReadFileBytes(dir_ / "log.txt"), "");
+  }
+}
+
+TEST_F(RunnerTest, ALogThatCannotBeWrittenEndsTheRunWithStatusTwo) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::ofstream(dir_ / "script.txt") << "idle\nkey n\nwait 3s\n";
+  const Invocation run = RunWithShell(dir_, "script.txt >/dev/full");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "tarven-run: cannot write the log (No space left on device)\n");
+}
+
+TEST_F(RunnerTest, WaitsAddUpWithoutOverflowing) {
+  std::string script;
+  for (int i = 0; i < 30; ++i) script += "wait 999999999s\n";  // 30 x 31.7 years
+  const harness::RunResult run = harness::RunScript(dir_, script);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  ASSERT_EQ(run.Find("> wait").size(), 30u) << run.log;
+  double last = 0;
+  for (const std::string& line : run.lines) {
+    const double at = std::stod(line.substr(0, line.find(' ')));
+    EXPECT_GE(at, last) << line;
+    last = at;
+  }
+  EXPECT_EQ(run.lines.back(), "4611686018427.388 end");  // held at 2^62 ns
+}
+
+TEST_F(RunnerTest, ByteOrderMarkAndCrLineEndsReadAsPlainLines) {
+  if (!HaveAssets()) GTEST_SKIP() << "no asset files in " << TARVEN_GAME_DIR;
+  const std::string plain = "clock 09:30:00\nidle\nkey n\nwait 3s\nkey q\nidle 10s\n";
+  std::string crOnly = "\xEF\xBB\xBF" + plain;
+  std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+  const harness::RunResult first = harness::RunScript(dir_, plain);
+  const harness::RunResult second = harness::RunScript(dir_, crOnly);
+  EXPECT_EQ(second.errors, "");
+  EXPECT_EQ(second.log, first.log);
+  EXPECT_EQ(second.exitStatus, first.exitStatus);
+}
+
+TEST_F(RunnerTest, ALongLineIsEchoedShortened) {
+  const harness::RunResult run =
+      harness::RunScript(dir_, "wait" + std::string(5000, ' ') + "1ms\n");
+  ASSERT_EQ(run.Find("> wait").size(), 1u) << run.log;
+  EXPECT_EQ(run.Find("> wait")[0], "1.000 > wait" + std::string(252, ' ') + "... (5007 bytes)");
 }
 
 }  // namespace

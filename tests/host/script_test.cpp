@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,85 @@ TEST(ScriptLine, RefusesLinesItCannotRead) {
     EXPECT_FALSE(ParseScriptLine(line, command, error));
     EXPECT_FALSE(error.empty());
   }
+}
+
+// The lines a script stream holds, however its lines end.
+std::vector<std::string> LinesOf(const std::string& bytes, size_t longest = kLongestScriptLine) {
+  std::istringstream in(bytes);
+  ScriptLineReader reader;
+  std::vector<std::string> lines;
+  std::string line;
+  for (;;) {
+    const ScriptLineRead read = ReadScriptLine(in, reader, line, longest);
+    if (read == ScriptLineRead::End) break;
+    lines.push_back(read == ScriptLineRead::TooLong ? "<too long>" : line);
+    if (read == ScriptLineRead::TooLong) break;
+  }
+  return lines;
+}
+
+TEST(ScriptLines, EveryLineEndAndAByteOrderMark) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"LF", "idle\nkey q\n", {"idle", "key q"}},
+      {"CR LF", "idle\r\nkey q\r\n", {"idle", "key q"}},
+      {"CR only", "idle\rkey q\r", {"idle", "key q"}},
+      {"mixed", "a\rb\r\nc\nd", {"a", "b", "c", "d"}},
+      {"blank lines count", "a\n\r\n\rb\n", {"a", "", "", "b"}},
+      {"no last line end", "idle", {"idle"}},
+      {"nothing", "", {}},
+      {"byte-order mark", "\xEF\xBB\xBFidle\nkey q\n", {"idle", "key q"}},
+      {"byte-order mark only at the start",
+       "a\n\xEF\xBB\xBF"
+       "b\n",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"}},
+      {"CR LF split over a CR-only line", "a\r\r\nb", {"a", "", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << c.name;
+}
+
+TEST(ScriptLines, ALineLongerThanTheLimitIsNotReadWhole) {
+  EXPECT_EQ(LinesOf("abcd\nabcde\n", 4), (std::vector<std::string>{"abcd", "<too long>"}));
+}
+
+// A line end is taken without waiting for the byte after it, so a program
+// feeding the runner through a pipe gets each command carried out at once.
+TEST(ScriptLines, ACrLineEndDoesNotWaitForTheNextByte) {
+  // A stream buffer that fails the test when read past what it was given.
+  struct OneLine : std::streambuf {
+    std::string text = "idle\r";
+    size_t at = 0;
+    int_type underflow() override {
+      if (at == text.size()) ADD_FAILURE() << "read past the line end";
+      return at < text.size() ? traits_type::to_int_type(text[at]) : traits_type::eof();
+    }
+    int_type uflow() override {
+      const int_type c = underflow();
+      if (at < text.size()) ++at;
+      return c;
+    }
+  } buffer;
+  std::istream in(&buffer);
+  ScriptLineReader reader;
+  std::string line;
+  EXPECT_EQ(ReadScriptLine(in, reader, line), ScriptLineRead::Line);
+  EXPECT_EQ(line, "idle");
+}
+
+TEST(ScriptLines, LongEchoesAreCutAndMessagesPrintable) {
+  EXPECT_EQ(EchoForLog("key q"), "key q");
+  const std::string exact(kLongestEcho, 'a');
+  EXPECT_EQ(EchoForLog(exact), exact);
+  EXPECT_EQ(EchoForLog("text " + std::string(1000, 'a')),
+            "text " + std::string(kLongestEcho - 5, 'a') + "... (1005 bytes)");
+  EXPECT_EQ(Printable("wiggle\x1B[31m\x7F\xEF"), "wiggle\\x1B[31m\\x7F\\xEF");
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 // read, so a program driving the runner through a pipe can read the log
 // before it sends its next command.
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -25,11 +27,16 @@
 namespace {
 
 constexpr int64_t kPollNs = 1'000'000;  // each non-waiting poll: 1 ms
+// Waits add up to at most this much virtual time (about 146 years), so that
+// no sum of script waits or of the game's own deadlines can overflow.
+constexpr int64_t kLastVirtualNs = int64_t{1} << 62;
 
 struct Session {
   bool active = false;
   std::istream* script = nullptr;
+  ScriptLineReader reader;
   std::ostream* log = nullptr;
+  bool logFailed = false;  // a write of the log failed: the run ends at the next wait
   int lineNumber = 0;
   bool firstCommandRead = false;
   bool setUpDone = false;  // an input or a wait has been read: no more set-up commands
@@ -65,6 +72,13 @@ void Write(int64_t at, const std::string& event) {
   std::snprintf(stamp, sizeof stamp, "%" PRId64 ".%03" PRId64 " ", us / 1000, us % 1000);
   *S.log << stamp << event << '\n';
   S.log->flush();
+  if (!*S.log && !S.logFailed) {
+    // A full disk, a closed pipe: a log with holes must not pass for a run.
+    const int error = errno;
+    S.logFailed = true;
+    std::cerr << "tarven-run: cannot write the log"
+              << (error != 0 ? std::string(" (") + std::strerror(error) + ")" : "") << '\n';
+  }
 }
 
 void LogSoundsUpTo(int64_t t) {
@@ -91,7 +105,7 @@ void AdvanceTo(int64_t t) {
 }
 
 [[noreturn]] void ScriptFailure(const std::string& reason) {
-  std::cerr << "tarven-run: line " << S.lineNumber << ": " << reason << '\n';
+  std::cerr << "tarven-run: line " << S.lineNumber << ": " << Printable(reason) << '\n';
   StopRun(headless::SessionEnd::ScriptError);
 }
 
@@ -99,8 +113,14 @@ void AdvanceTo(int64_t t) {
 // read is reported with its number through `error`.
 bool ReadCommand(ScriptCommand& command, std::string& error) {
   std::string line;
-  while (std::getline(*S.script, line)) {
+  for (;;) {
+    const ScriptLineRead read = ReadScriptLine(*S.script, S.reader, line);
+    if (read == ScriptLineRead::End) break;
     ++S.lineNumber;
+    if (read == ScriptLineRead::TooLong) {
+      error = "longer than " + std::to_string(kLongestScriptLine) + " bytes";
+      return false;
+    }
     if (!ParseScriptLine(line, command, error)) return false;
     if (command.kind == CommandKind::None) continue;
     if (command.kind == CommandKind::Clock && S.firstCommandRead) {
@@ -145,7 +165,9 @@ void Execute(const ScriptCommand& command) {
     case CommandKind::Idle:
       S.running = true;
       S.idle = command.kind == CommandKind::Idle;
-      S.budgetEnd = virtualNow + command.durationNs;
+      S.budgetEnd = command.durationNs < kLastVirtualNs - virtualNow
+                        ? virtualNow + command.durationNs
+                        : kLastVirtualNs;
       S.runningEcho = command.echo;
       return;  // echoed when its time is used up
     case CommandKind::Key:
@@ -171,7 +193,7 @@ void Execute(const ScriptCommand& command) {
       recording::Command(command.echo);
       break;
     case CommandKind::ExpectScreen: {
-      Log(virtualNow, "> " + command.echo);
+      Log(virtualNow, "> " + EchoForLog(command.echo));
       const uint32_t crc = recording::ScreenCrc();
       if (crc != command.crc) {
         ++S.divergences;
@@ -184,7 +206,7 @@ void Execute(const ScriptCommand& command) {
     case CommandKind::ScoreFile:
       break;  // carried out before the program started
   }
-  Log(virtualNow, "> " + command.echo);
+  Log(virtualNow, "> " + EchoForLog(command.echo));
 }
 
 // Puts the score file a script starts from in place. A file already there
@@ -235,7 +257,7 @@ void RunCommands() {
 
 void FinishRunning() {
   S.running = false;
-  Log(virtualNow, "> " + S.runningEcho);
+  Log(virtualNow, "> " + EchoForLog(S.runningEcho));
 }
 
 }  // namespace
@@ -258,18 +280,18 @@ bool BeginSession(std::istream& script, std::ostream& log) {
     std::string error;
     if (ReadCommand(first, error) && first.kind == CommandKind::ScoreFile) {
       if (SetUpScoreFile(first, error)) {
-        Log(virtualNow, "> " + first.echo);
+        Log(virtualNow, "> " + EchoForLog(first.echo));
         continue;
       }
     }
     if (!error.empty()) {
-      std::cerr << "tarven-run: line " << S.lineNumber << ": " << error << '\n';
+      std::cerr << "tarven-run: line " << S.lineNumber << ": " << Printable(error) << '\n';
       S.end = SessionEnd::ScriptError;
       return false;
     }
     if (first.kind == CommandKind::Clock) {
       M.timeOfDayAtStartNs = first.durationNs;
-      Log(virtualNow, "> " + first.echo);
+      Log(virtualNow, "> " + EchoForLog(first.echo));
       continue;
     }
     if (first.kind != CommandKind::None) {
@@ -281,7 +303,7 @@ bool BeginSession(std::istream& script, std::ostream& log) {
 }
 
 SessionEnd HowEnded() {
-  return S.end;
+  return S.logFailed ? SessionEnd::ScriptError : S.end;
 }
 
 int Divergences() {
@@ -314,6 +336,7 @@ void Wait(int64_t deadline, WaitKind kind) {
   }
   const uint64_t inputsAtStart = S.inputsDelivered;
   while (virtualNow < deadline) {
+    if (S.logFailed) StopRun(headless::SessionEnd::ScriptError);
     if (kind == WaitKind::Input && S.inputsDelivered != inputsAtStart) return;
     if (!S.running) {
       RunCommands();

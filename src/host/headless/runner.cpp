@@ -54,6 +54,8 @@ int RunScripted(int (*program)(), std::istream& script, std::ostream& log) {
       LogEvent("exit " + std::to_string(status));
       break;
   }
+  // The log's last line may have failed to be written.
+  if (HowEnded() == SessionEnd::ScriptError) status = kExitBadScript;
   if (status != kExitBadScript && Divergences() > 0) status = kExitDiverged;
   if (recordSink != nullptr) {
     if (HowEnded() == SessionEnd::Running) {

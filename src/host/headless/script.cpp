@@ -351,3 +351,59 @@ bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& err
   }
   return true;
 }
+
+ScriptLineRead ReadScriptLine(std::istream& in, ScriptLineReader& reader, std::string& line,
+                              size_t longest) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  if (buffer == nullptr || !in.good()) return ScriptLineRead::End;
+  using Traits = std::char_traits<char>;
+  if (!reader.started) {
+    reader.started = true;
+    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+    for (const char c : std::string_view(kByteOrderMark, 3)) {
+      if (buffer->sgetc() != Traits::to_int_type(c)) break;
+      buffer->sbumpc();
+    }
+  }
+  if (reader.afterCr) {
+    reader.afterCr = false;
+    if (buffer->sgetc() == '\n') buffer->sbumpc();
+  }
+  for (;;) {
+    const Traits::int_type c = buffer->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+      in.setstate(std::ios::eofbit);
+      return line.empty() ? ScriptLineRead::End : ScriptLineRead::Line;
+    }
+    if (c == '\n') return ScriptLineRead::Line;
+    if (c == '\r') {
+      reader.afterCr = true;
+      return ScriptLineRead::Line;
+    }
+    if (line.size() == longest) return ScriptLineRead::TooLong;
+    line.push_back(Traits::to_char_type(c));
+  }
+}
+
+std::string EchoForLog(std::string_view echo) {
+  if (echo.size() <= kLongestEcho) return std::string(echo);
+  return std::string(echo.substr(0, kLongestEcho)) + "... (" + std::to_string(echo.size()) +
+         " bytes)";
+}
+
+std::string Printable(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127) {
+      shown.push_back(c);
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown.push_back(kHex[byte >> 4]);
+      shown.push_back(kHex[byte & 15]);
+    }
+  }
+  return shown;
+}

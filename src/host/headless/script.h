@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,3 +56,27 @@ bool KeyForChar(char c, Keystroke& key);
 // The name `key` reads as this keystroke ("a", "enter"...), or its codes
 // "ASCII/SCAN" when no name gives exactly it.
 std::string KeyName(uint8_t ascii, uint8_t scan);
+
+// Reading a script's lines from a stream. A line ends at LF, CR LF or a lone
+// CR (a script saved by an old Mac editor); a byte-order mark before the
+// first line is skipped. A line end is taken without looking past it, so a
+// script fed through a pipe line by line is carried out as it comes.
+struct ScriptLineReader {
+  bool started = false;
+  bool afterCr = false;  // an LF right after a CR ends no new line
+};
+enum class ScriptLineRead { Line, End, TooLong };
+// The longest line read: far beyond any script (a score-file line holds a
+// whole score file), yet a file without line ends is never read whole.
+constexpr size_t kLongestScriptLine = 4u << 20;
+ScriptLineRead ReadScriptLine(std::istream& in, ScriptLineReader& reader, std::string& line,
+                              size_t longest = kLongestScriptLine);
+
+// A command as the log shows it: a very long one is cut, saying how long it
+// was, so the log stays readable.
+constexpr size_t kLongestEcho = 256;
+std::string EchoForLog(std::string_view echo);
+
+// A text from a script for a message: bytes that are not printable ASCII
+// appear as \xHH, so a stray control character cannot garble the terminal.
+std::string Printable(std::string_view text);
