@@ -20,6 +20,9 @@ cp build/tarven build/game/
 stage "tests"
 (cd build && ctest --output-on-failure -j2)
 
+stage "a sitting recorded in the window replays exactly (Xvfb, xdotool)"
+scripts/record-check.sh build
+
 stage "tests under AddressSanitizer and UBSan"
 scripts/sanitize.sh
 
