@@ -4,6 +4,7 @@
 
 int main() {
   web::StartHost();
+  web::StartRecording();
   const int status = RunGame();
   web::EndHost(status);
   return status;

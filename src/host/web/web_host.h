@@ -14,6 +14,10 @@ namespace web {
 // current folder.
 void StartHost();
 
+// Starts writing down the sitting (the page may download it at any moment
+// through tarven_recording()); after StartHost, before the game.
+void StartRecording();
+
 // Shows the last screen and tells the page that the program ended.
 void EndHost(int status);
 
