@@ -374,17 +374,53 @@ TEST_P(NoAudioDevice, TheGameStillOpensItsWindowAndEndsWhenAskedTo) {
     status = StatusWithin(game, 0.05);
   }
   ASSERT_EQ(status, -1) << "ended without a window: " << harness::ReadFileBytes(game.errors);
-  // SDL turns a termination request into the quit event, as closing the
-  // window does: the program ends at once with status 0.
+  // A termination request ends the program at once, with 128 + SIGTERM.
   kill(game.pid, SIGTERM);
   status = StatusWithin(game, 30);
   if (status < 0) kill(game.pid, SIGKILL), waitpid(game.pid, nullptr, 0);
-  EXPECT_EQ(status, 0) << harness::ReadFileBytes(game.errors);
+  EXPECT_EQ(status, 128 + SIGTERM) << harness::ReadFileBytes(game.errors);
   fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, NoAudioDevice, ::testing::Values("dummy", "nosuchdevice"),
                          [](const auto& driver) { return std::string(driver.param); });
+
+// The signals that ask a program to end: the game ends by itself, cleanly
+// (it is not killed where it stands), with the conventional 128 + the
+// signal's number, not 0 as if all went well.
+class EndSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndSignal, EndsTheWindowGameCleanlyWithItsStatus) {
+  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is missing";
+  VirtualDisplay display;
+  if (display.Name().empty()) GTEST_SKIP() << "Xvfb is missing";
+  const fs::path dir = harness::MakeGameDir();
+  const Child game = StartGame(dir, {{"DISPLAY", display.Name()}, {"SDL_AUDIODRIVER", "dummy"}},
+                               {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  bool shown = false;
+  for (int i = 0; i < 600 && !shown; ++i) {
+    shown = WindowShown(display.Name());
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(shown) << harness::ReadFileBytes(game.errors);
+  kill(game.pid, GetParam());
+  int raw = 0;
+  bool ended = false;
+  for (int i = 0; i < 600 && !ended; ++i) {
+    ended = waitpid(game.pid, &raw, WNOHANG) == game.pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) kill(game.pid, SIGKILL), waitpid(game.pid, nullptr, 0);
+  ASSERT_TRUE(ended) << "still running 30 s after the signal";
+  ASSERT_TRUE(WIFEXITED(raw)) << "killed by signal " << WTERMSIG(raw);
+  EXPECT_EQ(WEXITSTATUS(raw), 128 + GetParam()) << harness::ReadFileBytes(game.errors);
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermIntHup, EndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& signal) {
+                           return std::string(sigabbrev_np(signal.param));
+                         });
 
 #endif  // TARVEN_SDL_PATH
 

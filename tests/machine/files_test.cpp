@@ -2,6 +2,7 @@
 // on the kinds of files and folders real players have.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -449,6 +450,35 @@ TEST_F(FilesTest, ConcurrentRewritesKeepEveryAddition) {
   }
   EXPECT_EQ(Contents("COUNT"), std::string(kCopies * kEach, 'x'));
   EXPECT_EQ(Entries(), std::set<std::string>{"COUNT"});
+}
+
+// A signal asking the program to end waits until the file is whole again:
+// it arrives only after the rewrite, not while the new contents are made.
+volatile sig_atomic_t endSignalArrived = 0;
+
+TEST_F(FilesTest, EndSignalsWaitUntilTheFileIsWhole) {
+  struct sigaction action {
+  }, old{};
+  action.sa_handler = [](int) { endSignalArrived = 1; };
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(::sigaction(SIGTERM, &action, &old), 0);
+  endSignalArrived = 0;
+  bool arrivedInside = true;
+  std::string error;
+  EXPECT_TRUE(RewriteFile(
+      "TARVROL.SCR", 100,
+      [&](bool, std::string& contents) {
+        ::raise(SIGTERM);
+        arrivedInside = endSignalArrived != 0;
+        contents = "new";
+        return true;
+      },
+      error));
+  const bool arrivedAfter = endSignalArrived != 0;
+  ::sigaction(SIGTERM, &old, nullptr);
+  EXPECT_FALSE(arrivedInside);
+  EXPECT_TRUE(arrivedAfter);
+  EXPECT_EQ(Contents("TARVROL.SCR"), "new");
 }
 
 }  // namespace

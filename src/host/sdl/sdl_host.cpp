@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "host/render/render.h"
 #include "host/render/viewport.h"
+#include "host/sdl/end_signals.h"
 #include "host/sdl/sdl_parts.h"
 #include "host/sdl/sdl_replay.h"
 #include "machine/machine.h"
@@ -312,6 +313,7 @@ bool Handle(const SDL_Event& event) {
 }
 
 bool DeliverPending() {
+  if (const int signal = CaughtEndSignal()) throw ProgramEnd{128 + signal};
   bool input = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) input = Handle(event) || input;
@@ -348,6 +350,7 @@ bool Open(std::string& error) {
   }
 #endif
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  CatchEndSignals();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display to open a window on (") + SDL_GetError() + ")";
     return false;

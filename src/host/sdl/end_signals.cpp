@@ -1,0 +1,32 @@
+#include "host/sdl/end_signals.h"
+
+#include <SDL.h>
+#include <signal.h>
+
+#include <initializer_list>
+
+namespace sdl_host {
+namespace {
+
+volatile sig_atomic_t caught = 0;
+
+extern "C" void NoteEndSignal(int signal) {
+  if (caught == 0) caught = signal;
+}
+
+}  // namespace
+
+void CatchEndSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = NoteEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int CaughtEndSignal() {
+  return caught;
+}
+
+}  // namespace sdl_host
