@@ -24,9 +24,16 @@ emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTARVEN_SDL=OFF -DTA
 cmake --build build-web -j2 --target tarven
 
 site=build-web/site
+rm -rf "$site"
 mkdir -p "$site"
-cp web/index.html web/style.css web/tarven-page.js build-web/tarven.js build-web/tarven.wasm \
-  "$native/game/TARVEN1.OVL" "$native/game/TARVEN2.OVL" "$native/game/TARVEN.DAT" "$site/"
+cp web/index.html web/style.css web/tarven-page.js web/manifest.webmanifest \
+  build-web/tarven.js build-web/tarven.wasm \
+  "$native/game/TARVEN1.OVL" "$native/game/TARVEN2.OVL" "$native/game/TARVEN.DAT" \
+  "$native/art-preview/icon-192.png" "$native/art-preview/icon-512.png" "$site/"
+# The service worker's cache is named after the files it keeps: a build that
+# changes any of them replaces the cache of the one before.
+version=$(cd "$site" && cat -- * | sha256sum | cut -c1-16)
+sed "s/^const VERSION = .*/const VERSION = '$version';/" web/sw.js >"$site/sw.js"
 echo "The page is in $site."
 
 [ "${1:-}" = --build-only ] && exit 0

@@ -1,7 +1,8 @@
-// The page around the game: fetches the asset files, starts the module
-// (tarven.js), queues keyboard and mouse events for the game to take when it
-// polls, and plays the speaker's tones through WebAudio. Nothing here calls
-// into the game: the game comes to the queue.
+// The page around the game: fetches the module and the asset files at once,
+// starts the module (tarven.js), queues keyboard, pointer and on-screen key
+// events for the game to take when it polls, shows its frames scaled evenly
+// and plays the speaker. Nothing here calls into the game: the game comes to
+// the queue.
 (function () {
   'use strict';
 
@@ -99,6 +100,12 @@
 
     return {
       start,
+      pause() {
+        if (ctx) ctx.suspend();
+      },
+      resume() {
+        if (ctx) ctx.resume();
+      },
       tone(startSeconds, nowSeconds, frequency, seconds) {
         if (!running()) return;
         const begin = audioTime(startSeconds, nowSeconds);
@@ -127,16 +134,68 @@
     };
   }
 
+  // --- Keys on the screen ------------------------------------------------------
+  // The runner's key names of the on-screen keys, as keystrokes.
+  function namedKey(name) {
+    if (name === 'space') return [32, SCAN.Space];
+    if (name === 'enter') return [13, SCAN.Enter];
+    if (/^[a-z]$/.test(name)) return [name.charCodeAt(0), SCAN['Key' + name.toUpperCase()]];
+    return null;
+  }
+
+  // The keys of each question, by its letters in alphabetical order (as the
+  // web host gives them), in the order the game lists them, with what each
+  // does there; other letters are shown alone.
+  const ANSWERS = {
+    NY: [['Y', 'Yes'], ['N', 'No']],
+    CNQ: [['C', 'Continue'], ['N', 'New game'], ['Q', 'Quit']],
+    NQ: [['N', 'New game'], ['Q', 'Quit']],
+    DQ: [['Q', 'Quit'], ['D', 'Don\u2019t quit']],
+    GR: [['G', 'Play'], ['R', 'Read again']],
+  };
+  const PLAY_KEYS = [['space', 'Space', 'Water'], ['s', 'S', 'Sound'], ['p', 'P', 'Pause'], ['q', 'Q', 'Quit']];
+
+  // The keys [name, key cap, meaning] for what the game awaits (see the web
+  // host): "play" in the play loop, "*" any key, "#" typed keystrokes, else
+  // the letters of a question.
+  function keysFor(awaiting) {
+    if (awaiting === 'play') return PLAY_KEYS;
+    if (awaiting === '*') return [['space', 'Space', 'Continue']];
+    if (awaiting === '#' || !awaiting) return [];
+    const answers = ANSWERS[awaiting] || [...awaiting].map((c) => [c, '']);
+    return answers.map(([c, meaning]) => [c.toLowerCase(), c, meaning]);
+  }
+
   // --- The page --------------------------------------------------------------
 
+  const app = document.getElementById('app');
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');
   const message = document.getElementById('message');
+  const keyBar = document.getElementById('keys');
+  const typing = document.getElementById('typing');
+  const typed = document.getElementById('typed');
+  const restart = document.getElementById('restart');
   const fullscreen = document.getElementById('fullscreen');
   const params = new URLSearchParams(location.search);
 
+  // The frame as the game made it, one canvas pixel a pixel; the visible
+  // canvas shows it enlarged.
+  const source = document.createElement('canvas');
+  const sourceContext = source.getContext('2d');
+  const screenContext = canvas.getContext('2d', { alpha: false });
+  let frame = null;
+
+  // Machine time stands still while the page is hidden: a hidden tab is a PC
+  // put on standby. The game's clock is the time of day, which the machine
+  // keeps from its own time, so the level clock stops with it and no rule of
+  // the game sees the pause.
+  let hiddenSince = document.hidden ? performance.now() : null;
+  let hiddenTotal = 0;
+
   const page = {
     canvas,
+    source,
     queue: [],
     wake: null,
     files: {},
@@ -144,28 +203,35 @@
     // Machine time per real time. Only the tests raise it, to play a whole
     // game in seconds.
     speed: Number(params.get('speed')) || 1,
-    // What the game is doing, for the page and its tests: the screen shown,
-    // frames drawn, keys and clicks taken, polls made, tones played, and
-    // whether it waits for a key with none waiting.
-    state: {
-      mode: 'text', frames: 0, delivered: 0, polls: 0, tones: 0, waitingForKey: false,
-      ended: false, status: null, fatal: null,
-    },
-    onEnd(status) {
-      const fatal = page.state.fatal;
-      show(fatal ? 'The game stopped: ' + fatal
-        : status === 0 ? 'The game has ended. Reload the page to play again.'
-          : 'The game could not start (status ' + status + ').');
-    },
+    state: null,
+    clock: () => (hiddenSince !== null ? hiddenSince : performance.now()) - hiddenTotal,
+    present,
+    onAwaiting: showKeys,
+    onEnd,
   };
   window.tarvenPage = page;
 
+  // What the game is doing, for the page and its tests: the screen shown,
+  // frames drawn, keys and clicks taken, polls made, tones played, what it
+  // waits for, and whether it waits for a key with none waiting.
+  function freshState() {
+    return {
+      mode: 'text', frames: 0, delivered: 0, polls: 0, tones: 0, waitingForKey: false,
+      awaiting: '', ended: false, status: null, fatal: null,
+    };
+  }
+
   function show(text) {
     message.textContent = text;
-    message.hidden = false;
+    message.hidden = !text;
+  }
+
+  function running() {
+    return page.state !== null && !page.state.ended;
   }
 
   function post(event) {
+    if (!running()) return;
     const last = page.queue[page.queue.length - 1];
     // Only the latest position of a run of moves matters.
     if (event[0] === MOVE && last && last[0] === MOVE) {
@@ -176,6 +242,134 @@
     if (page.wake) page.wake();
   }
 
+  function postKey(name) {
+    const key = namedKey(name);
+    if (key) post([KEY, key[0], key[1]]);
+  }
+
+  // --- The picture -------------------------------------------------------------
+
+  function present(pixels, width, height) {
+    if (source.width !== width || source.height !== height || !frame) {
+      source.width = width;
+      source.height = height;
+      frame = sourceContext.createImageData(width, height);
+      app.dataset.mode = width === 320 ? 'graphics' : 'text';
+      fit();
+    }
+    frame.data.set(pixels);
+    sourceContext.putImageData(frame, 0, 0);
+    draw();
+  }
+
+  function draw() {
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(source, 0, 0, canvas.width, canvas.height);
+  }
+
+  // The largest 4:3 picture the stage holds, in whole device pixels; the
+  // canvas holds the frame enlarged by the smallest whole numbers that cover
+  // it, as the window does, and the browser smooths it down the rest.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    let w = Math.floor(stage.clientWidth * ratio);
+    let h = Math.floor(stage.clientHeight * ratio);
+    if (w * 3 > h * 4) w = Math.floor((h * 4) / 3);
+    else h = Math.floor((w * 3) / 4);
+    if (w < 1 || h < 1) return;
+    canvas.style.width = w / ratio + 'px';
+    canvas.style.height = h / ratio + 'px';
+    const kx = Math.max(1, Math.ceil(w / source.width));
+    const ky = Math.max(1, Math.ceil(h / source.height));
+    if (canvas.width !== kx * source.width || canvas.height !== ky * source.height) {
+      canvas.width = kx * source.width;
+      canvas.height = ky * source.height;
+    }
+    draw();
+  }
+
+  new ResizeObserver(fit).observe(stage);
+  window.addEventListener('resize', fit);
+
+  // --- Keys on the screen ----------------------------------------------------
+
+  function showKeys(awaiting) {
+    const keys = keysFor(awaiting);
+    keyBar.replaceChildren(...keys.map(([name, cap, meaning]) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.key = name;
+      const capText = document.createElement('b');
+      capText.textContent = cap;
+      button.append(capText);
+      if (meaning) {
+        const meaningText = document.createElement('span');
+        meaningText.textContent = meaning;
+        button.append(meaningText);
+      }
+      return button;
+    }));
+    const wantsText = awaiting === '#';
+    if (wantsText !== !typing.hidden) {
+      typing.hidden = !wantsText;
+      typed.value = '';
+      // A phone shows its own keyboard for a focused text field; a desktop
+      // player just types.
+      if (wantsText && touch()) typed.focus();
+      if (!wantsText) typed.blur();
+    }
+  }
+
+  keyBar.addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-key]');
+    if (!button) return;
+    page.speaker.start();
+    postKey(button.dataset.key);
+  });
+
+  // Letters typed into the field, soft keyboards included: phones often send
+  // keydown events without the key, so the text that arrives is what counts.
+  typed.addEventListener('input', () => {
+    for (const c of typed.value) {
+      if (c.charCodeAt(0) >= 128) continue;
+      const key = namedKey(c.toLowerCase());
+      post([KEY, c.charCodeAt(0), key ? key[1] : 0]);
+    }
+    typed.value = '';
+  });
+  typing.addEventListener('submit', (event) => {
+    event.preventDefault();
+    page.speaker.start();
+    postKey('enter');
+  });
+
+  function touch() {
+    return document.documentElement.classList.contains('touch');
+  }
+
+  function checkTouch() {
+    const coarse = matchMedia('(pointer: coarse)').matches || params.has('touch');
+    document.documentElement.classList.toggle('touch', coarse);
+  }
+  checkTouch();
+  matchMedia('(pointer: coarse)').addEventListener('change', checkTouch);
+
+  // --- Keyboard and pointer ----------------------------------------------------
+
+  window.addEventListener('keydown', (event) => {
+    if (!running()) return; // the page's keys are the browser's again
+    page.speaker.start();
+    if (event.ctrlKey || event.altKey || event.metaKey) return; // the browser's own
+    if (event.target === typed && event.key !== 'Enter' && event.key !== 'Backspace') return;
+    if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) {
+      return; // a focused button of the page
+    }
+    const key = keystroke(event);
+    if (!key) return;
+    event.preventDefault();
+    post([KEY, key[0], key[1]]);
+  }, true);
+
   // The canvas in mouse units: x 0..639 (two a pixel), y 0..199.
   function mouseAt(event) {
     const box = canvas.getBoundingClientRect();
@@ -184,38 +378,62 @@
     return [MOVE, Math.min(639, Math.max(0, x)), Math.min(199, Math.max(0, y))];
   }
 
-  window.addEventListener('keydown', (event) => {
-    page.speaker.start();
-    if (event.ctrlKey || event.altKey || event.metaKey) return; // the browser's own
-    const key = keystroke(event);
-    if (!key) return;
-    event.preventDefault();
-    post([KEY, key[0], key[1]]);
-  }, true);
-
-  canvas.addEventListener('mousemove', (event) => post(mouseAt(event)));
-  canvas.addEventListener('mousedown', (event) => {
+  canvas.addEventListener('pointermove', (event) => {
+    if (event.pointerType === 'mouse') post(mouseAt(event));
+  });
+  canvas.addEventListener('pointerdown', (event) => {
     page.speaker.start();
     event.preventDefault();
+    const awaiting = page.state && page.state.awaiting;
+    // A tap is a key where the game waits for one: any key, or the keyboard
+    // for the initials. A mouse stays a mouse, as in the window.
+    if (event.pointerType !== 'mouse' && (awaiting === '*' || awaiting === '#')) {
+      if (awaiting === '*') postKey('space');
+      else typed.focus();
+      return;
+    }
     post(mouseAt(event));
     if (event.button === 0) post([PRESS, 0, 0]);
     if (event.button === 2) post([PRESS, 1, 0]);
   });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-  document.addEventListener('mousedown', () => page.speaker.start());
+  document.addEventListener('pointerdown', () => page.speaker.start());
 
   fullscreen.addEventListener('click', () => {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen();
+    } else if (app.requestFullscreen) {
+      app.requestFullscreen().catch(() => {});
     }
     fullscreen.blur(); // keep Space for the game
   });
 
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      if (hiddenSince === null) hiddenSince = performance.now();
+      page.speaker.pause();
+    } else if (hiddenSince !== null) {
+      hiddenTotal += performance.now() - hiddenSince;
+      hiddenSince = null;
+      page.speaker.resume();
+    }
+  });
+
+  // --- Loading, the end and playing again -------------------------------------------
+
+  function onEnd(status) {
+    const fatal = page.state.fatal;
+    show(fatal ? 'The game stopped: ' + fatal
+      : status === 0 ? 'The game has ended.'
+        : 'The game could not start (status ' + status + ').');
+    showKeys('');
+    restart.hidden = false;
+    page.queue.length = 0;
+  }
+
   async function fetchAsset(name) {
     try {
-      const response = await fetch(name, { cache: 'no-cache' });
+      const response = await fetch(name);
       // A missing file is left out: the game itself reports it.
       if (response.ok) page.files[name] = new Uint8Array(await response.arrayBuffer());
     } catch (error) {
@@ -223,13 +441,60 @@
     }
   }
 
+  // The module compiles while it downloads, beside the asset files.
+  async function compileGame() {
+    if (WebAssembly.compileStreaming) {
+      try {
+        return await WebAssembly.compileStreaming(fetch('tarven.wasm'));
+      } catch (error) {
+        // A server without the wasm type: compiled from the bytes below.
+      }
+    }
+    const response = await fetch('tarven.wasm');
+    if (!response.ok) throw new Error('tarven.wasm: ' + response.status + ' ' + response.statusText);
+    return WebAssembly.compile(await response.arrayBuffer());
+  }
+
+  let compiled = null;
+
   async function start() {
-    await Promise.all(ASSETS.map(fetchAsset));
+    page.state = freshState();
+    page.queue.length = 0;
+    show('');
+    restart.hidden = true;
+    showKeys('');
+    const [wasm] = await Promise.all([compiled || compileGame(), ...ASSETS.map(fetchAsset)]);
+    compiled = wasm;
     window.tarven = await createTarven({
       tarvenPage: page,
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(wasm, imports).then((instance) => done(instance, wasm));
+        return {};
+      },
       printErr: (text) => console.warn(text),
       onAbort: (what) => show('The game stopped: ' + what),
     });
+  }
+
+  // A new sitting in place: a fresh module; the score table is kept in the
+  // browser's storage and comes back with it.
+  restart.addEventListener('click', () => {
+    if (running()) return;
+    restart.blur();
+    start().catch((error) => show('The game could not start: ' + error));
+  });
+
+  if (location.protocol === 'file:') {
+    show('Opened from a file, the browser will not let the page load the game. Serve this folder ' +
+      'over HTTP instead: run "python3 -m http.server" in it and open http://localhost:8000/ ' +
+      '(or scripts/web.sh from the source).');
+    return;
+  }
+
+  // Kept in the browser's cache by the service worker, the game plays with
+  // no network after the first visit.
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('tarven: ' + error));
   }
 
   start().catch((error) => show('The game could not start: ' + error));

@@ -17,8 +17,12 @@ Keystroke TakeKey() {
   return k;
 }
 
-void WaitForInput() {
+// `awaited` tells a host with keys on its screen which to offer (see
+// Machine::awaitedKeys).
+void WaitForInput(std::string_view awaited) {
+  M.awaitedKeys = awaited;
   host::Wait(INT64_MAX, host::WaitKind::Input);
+  M.awaitedKeys.clear();
 }
 
 // Reads a button's press count and starts it again from 0.
@@ -78,13 +82,13 @@ void FlushKeys() {
 }
 
 std::string ReadKey() {
-  while (M.keys.empty()) WaitForInput();
+  while (M.keys.empty()) WaitForInput("*");
   return std::string(1, static_cast<char>(TakeKey().ascii));
 }
 
 std::string WaitKeyIn(std::string_view allowed) {
   for (;;) {
-    while (M.keys.empty()) WaitForInput();
+    while (M.keys.empty()) WaitForInput(allowed.empty() ? "*" : allowed);
     int code = TakeKey().ascii;
     if (code == 0) continue;  // arrows, function keys
     if (code >= 'a' && code <= 'z') code -= 32;
@@ -134,7 +138,7 @@ void WaitInput(int mouseOn, int& ascii, int& scan, int& leftPresses, int& rightP
         return;
       }
     }
-    WaitForInput();
+    WaitForInput(mouseOn != 0 ? "*" : "#");
   }
 }
 

@@ -218,6 +218,10 @@ struct Machine {
   uint64_t screenVersion = 0;  // bumped by every change a player could see
 
   std::deque<Keystroke> keys;
+  // What a wait for input takes, for hosts that offer keys on their screen:
+  // empty when not waiting for input, "*" any key, "#" keystrokes the
+  // program reads one by one, else the letters a question accepts.
+  std::string awaitedKeys;
 
   int mouseX = 320, mouseY = 100;  // mouse units, x 0..639, y 0..199
   int mouseMinX = 0, mouseMinY = 0, mouseMaxX = 639, mouseMaxY = 199;

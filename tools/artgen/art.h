@@ -98,6 +98,10 @@ Pic SourceMark();  // 5 x 7
 Pic DrawPlayScreen();
 Pic DrawTitle();
 
+// The square icon of the installed game, kIconSize pixels a side.
+constexpr int kIconSize = 64;
+Pic AppIcon();
+
 // Files.
 bool WriteAsset(const std::string& path, const std::vector<uint8_t>& data, std::string& error);
 bool WritePreview(const std::string& path, const Pic& pic, const Palette& pal, int scale,

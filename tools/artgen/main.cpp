@@ -1,5 +1,6 @@
 // tarven-artgen GAME_DIR PREVIEW_DIR: draws the game's three asset files
-// into GAME_DIR and enlarged previews of them into PREVIEW_DIR, then checks
+// into GAME_DIR, enlarged previews of them and the browser version's icons
+// into PREVIEW_DIR, then checks
 // the files it wrote as the game will read them.
 #include <cstdio>
 #include <string>
@@ -37,6 +38,13 @@ bool Write(const std::string& path, const std::vector<uint8_t>& data) {
   return false;
 }
 
+// The browser version's icons, at the two sizes a web app manifest needs.
+bool WriteWebIcons(const std::string& dir, const art::Palette& palette, std::string& error) {
+  const art::Pic icon = art::AppIcon();
+  return art::WritePreview(dir + "/icon-192.png", icon, palette, 192 / art::kIconSize, error) &&
+         art::WritePreview(dir + "/icon-512.png", icon, palette, 512 / art::kIconSize, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +63,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (!art::WritePreview(preview + "/title.png", title, palette, 3, error) ||
       !art::WritePreview(preview + "/play.png", play, palette, 3, error) ||
-      !art::WritePreview(preview + "/sprites.png", SpriteSheet(), palette, 6, error)) {
+      !art::WritePreview(preview + "/sprites.png", SpriteSheet(), palette, 6, error) ||
+      !WriteWebIcons(preview, palette, error)) {
     std::fprintf(stderr, "tarven-artgen: %s\n", error.c_str());
     return 1;
   }

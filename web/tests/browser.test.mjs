@@ -57,7 +57,7 @@ const state = () => page.evaluate(() => window.tarvenPage.state);
 
 async function screen() {
   const shot = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+    const canvas = window.tarvenPage.source; // the frame before scaling
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < data.length; i += 0x8000) {

@@ -16,15 +16,24 @@ export function readSiteFile(name) {
 
 const TYPES = {
   '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript',
-  '.wasm': 'application/wasm',
+  '.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
-// A plain static server of the site folder, as any server would be; port 0
-// lets the system choose a free one.
+// A plain static server of the site folder, as any server would be, with the
+// site in a sub-folder (the page must not assume it owns the root); port 0
+// lets the system choose a free one. `requests` counts what was asked for.
+export const SITE_FOLDER = '/games/tarven/';
 export async function serveSite() {
+  const requests = [];
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = join(siteDir, path === '/' ? 'index.html' : path);
+    requests.push(path);
+    if (!path.startsWith(SITE_FOLDER)) {
+      response.writeHead(404).end();
+      return;
+    }
+    const name = path.slice(SITE_FOLDER.length);
+    const file = join(siteDir, name === '' ? 'index.html' : name);
     if (!file.startsWith(siteDir)) {
       response.writeHead(403).end();
       return;
@@ -38,7 +47,15 @@ export async function serveSite() {
     }
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}${SITE_FOLDER}`,
+    requests,
+    // Gone at once, open connections too: as if the network were down.
+    close: () => {
+      server.close();
+      server.closeAllConnections();
+    },
+  };
 }
 
 // The data bytes of an asset file (after its 7-byte header).
@@ -152,4 +169,107 @@ export function sourceRow(screen, playScreen, palette) {
     if (screen.showsBlock(1, boxY(r) + 7, 5, 7, playScreen, 0, 97, palette)) return r;
   }
   return 0;
+}
+
+// Debian's Chromium, headless, in a profile of its own that is removed at the
+// end; `options` as playwright's (viewport, isMobile, hasTouch...). The
+// page's own complaints reach the test's output.
+export async function launchChromium(options = {}) {
+  const { chromium } = await import('playwright-core');
+  const { mkdtempSync, rmSync } = await import('node:fs');
+  const { tmpdir } = await import('node:os');
+  const userDataDir = mkdtempSync(join(tmpdir(), 'tarven-chromium-'));
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required',
+    ],
+    viewport: { width: 1024, height: 800 },
+    ...options,
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  page.on('pageerror', (error) => console.error('page error:', error.message, error.stack));
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.text().startsWith('tarven')) {
+      console.error('page:', message.text());
+    }
+  });
+  return {
+    context,
+    page,
+    close: async () => {
+      await context.close();
+      rmSync(userDataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+// The frame the game last showed, before the page scaled it.
+export async function frameOf(page) {
+  const shot = await page.evaluate(() => {
+    const canvas = window.tarvenPage.source;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
+  });
+  return new Screen(Buffer.from(shot.rgba, 'base64'), shot.width, shot.height);
+}
+
+// An 8-bit RGB or RGBA PNG (what Chromium's screenshots are) as RGBA bytes.
+export async function decodePng(png) {
+  const { inflateSync } = await import('node:zlib');
+  let pos = 8;
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  while (pos < png.length) {
+    const length = png.readUInt32BE(pos);
+    const type = png.toString('latin1', pos + 4, pos + 8);
+    const body = png.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('only 8-bit, non-interlaced PNGs');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (!channels) throw new Error('only RGB and RGBA PNGs');
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    pos += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 4);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0;
+      const b = previous[i];
+      const c = i >= channels ? previous[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      for (let k = 0; k < 4; k++) {
+        out[(y * width + x) * 4 + k] = k < channels ? line[x * channels + k] : 255;
+      }
+    }
+    previous = line;
+  }
+  return new Screen(out, width, height);
 }

@@ -19,7 +19,11 @@
 // nothing.
 
 // clang-format off
-EM_JS(double, tarven_web_clock_ms, (), { return performance.now(); });
+// The page's clock stands still while the page is hidden (see tarven-page.js).
+EM_JS(double, tarven_web_clock_ms, (), {
+  var p = Module.tarvenPage;
+  return p && p.clock ? p.clock() : performance.now();
+});
 
 EM_JS(double, tarven_web_day_ms, (), {
   var d = new Date();
@@ -76,9 +80,10 @@ EM_JS(int, tarven_web_take_event, (int* a, int* b), {
 });
 
 // Gives the browser its turn for `ms` milliseconds. `why`: 0 a poll, 1 a
-// timed wait, 2 a wait for input, 3 a wait for a key with none waiting. A
-// wait for input ends early when an event arrives (the page calls p.wake()).
-EM_JS(void, tarven_web_sleep, (double ms, int why), {
+// timed wait, 2 a wait for input. A poll or a wait for input ends early when
+// an event arrives (the page calls p.wake()). `awaited` is what a wait for
+// input takes (Machine::awaitedKeys); the page offers those keys on screen.
+EM_JS(void, tarven_web_sleep, (double ms, int why, const char* awaited), {
   return Asyncify.handleSleep(function(wakeUp) {
     var p = Module.tarvenPage;
     var done = false;
@@ -94,10 +99,22 @@ EM_JS(void, tarven_web_sleep, (double ms, int why), {
       wakeUp();
     }
     if (p && p.state) {
-      p.state.waitingForKey = why === 3;
       if (why === 0) p.state.polls++;
+      if (why !== 1) {
+        var wanted = why === 0 ? "play" : UTF8ToString(awaited);
+        // A question's letters once each, in capitals and in alphabetical
+        // order: "YynN" is "NY".
+        if (why === 2 && wanted !== "*" && wanted !== "#") {
+          wanted = Array.from(new Set(wanted.toUpperCase())).sort().join("");
+        }
+        p.state.waitingForKey = why === 2;
+        if (wanted !== p.state.awaiting) {
+          p.state.awaiting = wanted;
+          if (p.onAwaiting) p.onAwaiting(wanted);
+        }
+      }
     }
-    if (p && why >= 2) {
+    if (p && why !== 1) {
       p.wake = finish;
       if (p.queue && p.queue.length > 0) ms = 0;
     }
@@ -105,9 +122,17 @@ EM_JS(void, tarven_web_sleep, (double ms, int why), {
   });
 });
 
+// The page scales and shows the frame (p.present); under Node a stand-in
+// canvas keeps it.
 EM_JS(void, tarven_web_present, (const uint8_t* rgba, int width, int height), {
   var p = Module.tarvenPage;
-  if (!p || !p.canvas) return;
+  if (!p) return;
+  if (p.state) p.state.frames++;
+  if (p.present) {
+    p.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+    return;
+  }
+  if (!p.canvas) return;
   var canvas = p.canvas;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
@@ -119,7 +144,6 @@ EM_JS(void, tarven_web_present, (const uint8_t* rgba, int width, int height), {
   }
   p.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
   p.context.putImageData(p.image, 0, 0);
-  if (p.state) p.state.frames++;
 });
 
 EM_JS(void, tarven_web_tone, (double startSeconds, double nowSeconds, int frequency, double seconds), {
@@ -166,18 +190,20 @@ namespace {
 constexpr double kBlinkPhaseMs = 267;
 // The longest a wait sleeps before looking at the blink and the screen again.
 constexpr double kLongestSleepMs = 100;
-
-constexpr double kFrameMs = 15;
+// A poll lets the browser idle this long unless an event comes, as the
+// window's polling nap does: the play loop goes round about 50 times a
+// second, which reads the level clock often enough and costs little.
+constexpr double kPollNapMs = 20;
 
 double startClockMs = 0;
-double presentedAtMs = 0;
 double speed = 1;  // machine time per real time; only the tests change it
 
-uint64_t shownVersion = ~uint64_t{0};
-bool shownGraphics = false;
-bool shownBlink = false;
+uint64_t renderedVersion = ~uint64_t{0};
+bool renderedGraphics = false;
+bool renderedBlink = false;
 Picture picture;
 std::vector<uint32_t> rgba;
+std::vector<uint32_t> shown;  // the last frame handed to the page
 
 double RealMs() {
   return tarven_web_clock_ms();
@@ -187,23 +213,27 @@ bool BlinkOn() {
   return std::fmod(RealMs(), 2 * kBlinkPhaseMs) < kBlinkPhaseMs;
 }
 
+// Hands the page a new frame only when a pixel changed: the machine counts
+// every write, many of which (a clock digit drawn again, the pointer hidden
+// and shown) leave the picture as it was.
 void Present(bool force) {
   const bool blink = BlinkOn();
   const bool blinkMatters = !M.graphicsActive;
-  if (!force && M.screenVersion == shownVersion && M.graphicsActive == shownGraphics &&
-      (!blinkMatters || blink == shownBlink)) {
+  if (!force && M.screenVersion == renderedVersion && M.graphicsActive == renderedGraphics &&
+      (!blinkMatters || blink == renderedBlink)) {
     return;
   }
-  shownVersion = M.screenVersion;
-  shownGraphics = M.graphicsActive;
-  shownBlink = blink;
-  presentedAtMs = RealMs();
+  renderedVersion = M.screenVersion;
+  renderedGraphics = M.graphicsActive;
+  renderedBlink = blink;
   RenderScreen(M, blink, true, picture);
   // 0xAARRGGBB words become the canvas's R, G, B, A bytes.
   rgba.resize(picture.argb.size());
   std::transform(picture.argb.begin(), picture.argb.end(), rgba.begin(), [](uint32_t c) {
     return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
   });
+  if (!force && rgba == shown) return;
+  shown = rgba;
   tarven_web_present(reinterpret_cast<const uint8_t*>(rgba.data()), picture.width, picture.height);
 }
 
@@ -269,20 +299,15 @@ void Wait(int64_t deadline, WaitKind kind) {
   if (left <= 0) return;
   double ms = static_cast<double>(left) / 1e6 / speed;
   ms = std::min(ms, kLongestSleepMs);
-  const int why = !forInput ? 1 : M.keys.empty() ? 3 : 2;
-  tarven_web_sleep(ms, why);
+  tarven_web_sleep(ms, forInput ? 2 : 1, M.awaitedKeys.c_str());
   Deliver();
   Present(false);
 }
 
 void Poll() {
   Deliver();
-  // A polling loop may change the screen on every pass; the canvas is
-  // updated at most once a display frame.
-  if (RealMs() - presentedAtMs >= kFrameMs) Present(false);
-  // The browser gets its turn on every pass; the timer lets at least a
-  // millisecond pass, as a poll does on the other hosts.
-  tarven_web_sleep(1, 0);
+  Present(false);
+  tarven_web_sleep(kPollNapMs / speed, 0, "");
   Deliver();
 }
 
