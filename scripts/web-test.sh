@@ -11,3 +11,5 @@ command -v npm >/dev/null || scripts/setup-packages.sh npm
 cd web
 node --test tests/node-check.test.mjs
 node --test tests/browser.test.mjs
+node --test tests/phone.test.mjs
+node --test tests/site.test.mjs
