@@ -120,9 +120,11 @@ run_in "$work/empty4" "$work/home6" XDG_DATA_HOME="$work/blocked" ||
 grep -q "blocked.*not saved" "$work/run.err" || fail "no reason given: $(cat "$work/run.err")"
 [ "$(cat "$work/blocked")" = keep ] || fail "the file in the way was changed"
 
-# A folder holding the assets is the game folder, installed or not.
+# A folder holding the assets is the game folder, installed or not; their
+# names count in any case, as the file probe finds them.
 mkdir -p "$work/gamedir"
-cp "$build/game/TARVEN1.OVL" "$build/game/TARVEN2.OVL" "$build/game/TARVEN.DAT" "$work/gamedir/"
+cp "$build/game/TARVEN1.OVL" "$build/game/TARVEN2.OVL" "$work/gamedir/"
+cp "$build/game/TARVEN.DAT" "$work/gamedir/tarven.dat"
 run_in "$work/gamedir" "$work/home3" || fail "the installed runner did not play in a game folder"
 check_score_file "$work/gamedir/TARVROL.SCR"
 [ ! -e "$work/home3/.local" ] || fail "a game folder's score file went to HOME"
