@@ -1,4 +1,5 @@
 // The game in a window: the SDL2 host under the game's own start-up.
+// tarven --help tells the options.
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -119,26 +120,15 @@ void LeaveReplayFolder(const std::filesystem::path& home) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* recordPath = nullptr;
-  const char* replayPath = nullptr;
-  std::string error;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "--record" && i + 1 < argc) {
-      recordPath = argv[++i];
-    } else if (option.rfind("--record=", 0) == 0) {
-      recordPath = argv[i] + 9;
-    } else if (option == "--replay" && i + 1 < argc) {
-      replayPath = argv[++i];
-    } else if (option.rfind("--replay=", 0) == 0) {
-      replayPath = argv[i] + 9;
-    } else {
-      std::fprintf(stderr,
-                   "tarven: unknown option %s\nusage: tarven [--record FILE] [--replay FILE]\n",
-                   argv[i]);
-      return 2;
-    }
+  sdl_host::WindowOptions options;
+  std::string out, error;
+  if (const int status = sdl_host::ReadOptions(argc, argv, options, out, error); status >= 0) {
+    std::fputs(out.c_str(), stdout);
+    std::fputs(error.c_str(), stderr);
+    return status;
   }
+  const char* recordPath = options.record ? options.recordPath.c_str() : nullptr;
+  const char* replayPath = options.replay ? options.replayPath.c_str() : nullptr;
   // Both refused before the window opens.
   sdl_host::Replay replay;
   if (replayPath != nullptr && !sdl_host::ReadReplay(replayPath, replay, error)) {
@@ -159,7 +149,7 @@ int main(int argc, char** argv) {
     LeaveReplayFolder(home);
     return 2;
   }
-  if (!sdl_host::Open(error)) {
+  if (!sdl_host::Open(options, error)) {
     LeaveReplayFolder(home);
     std::fprintf(stderr, "tarven: %s\n", error.c_str());
     return 1;

@@ -1,5 +1,6 @@
 // tarven-run SCRIPT: the game headless, in virtual time, driven by a script
 // (a file, or - for standard input) and logging its events on standard output.
+// tarven-run --help tells the script language and the log.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/version.h"
 #include "host/headless/runner.h"
 
 namespace {
@@ -20,6 +22,73 @@ void WriteRecordedLine(std::string_view line) {
   std::fputc('\n', recordFile);
   std::fflush(recordFile);
 }
+
+constexpr const char* kUsage =
+    "usage: tarven-run [--record FILE] SCRIPT   (a file, or - for standard input)\n";
+
+constexpr const char* kHelp =
+    "usage: tarven-run [--record FILE] SCRIPT   (a file, or - for standard input)\n"
+    "       tarven-run --help | --version\n"
+    "\n"
+    "Runs Tarven Rolf with no window and no sound device, in virtual time, in the\n"
+    "current folder (which must hold the game's files). Time passes only while a\n"
+    "wait or idle runs, so a script always gives the same log.\n"
+    "\n"
+    "--record FILE writes the run down as a recording (exact waits, screen checks),\n"
+    "as the window's --record writes a sitting.\n"
+    "\n"
+    "Script: one command a line; blank lines and lines starting with # are skipped.\n"
+    "  clock 09:30:00        the time of day at virtual time 0 (HH:MM:SS[.CC]);\n"
+    "                        first line only, otherwise 12:00:00\n"
+    "  score-file none       the score file the run starts from: none, empty, or\n"
+    "                        its bytes in hex (score-file 4a4b...); at the start only,\n"
+    "                        a different file already there is kept under a new name\n"
+    "  wait 1500ms           let the game run that long: ms, s, or t (clock ticks,\n"
+    "                        18.2 a second), fractions allowed: 2.5s, 36t\n"
+    "  idle                  let the game run until it waits for a key, at most 600 s\n"
+    "  idle 90s              the same with another limit\n"
+    "  key n                 a keystroke: a character, or space enter esc backspace\n"
+    "                        tab up down left right home end pgup pgdn ins del f1-f12\n"
+    "  key 0/59              a keystroke by its codes: ASCII/scan, in decimal\n"
+    "  text JRK              one keystroke for each character of the rest of the line\n"
+    "  move 160 100          put the pointer on pixel (x 0-319, y 0-199); the game's\n"
+    "                        limits hold it in as the mouse driver does\n"
+    "  click 17 186          move the pointer there and press the left button\n"
+    "  click                 press the left button where the pointer is\n"
+    "  rclick 17 186         the same with the right button (or rclick alone)\n"
+    "  move mouse 321 100    the pointer in the mouse driver's units (x 0-639, odd\n"
+    "                        ones included, y 0-199); also click mouse X Y\n"
+    "  dump screen.bin       the screen's memory: 64,000 pixels and the 768-byte\n"
+    "                        palette, or on the text screen 4,000 bytes of\n"
+    "                        character and attribute\n"
+    "  shot screen.png       the picture a player sees, at 4:3 (960 x 720)\n"
+    "  expect-screen 0a1b2c3d  the CRC-32 of the screen's memory (the bytes a dump\n"
+    "                        writes) must be this; a difference is logged\n"
+    "\n"
+    "Keys and clicks wait until the game reads them, as on the PC. Two clicks with\n"
+    "no wait between them are two presses counted by the mouse driver, which the\n"
+    "game reads at once as one count: they act as one click. Put a wait between\n"
+    "them (wait 100ms) for two clicks.\n"
+    "\n"
+    "Log, on standard output, one line an event: <virtual ms> <event>\n"
+    "  > COMMAND             a command carried out (a wait or idle when it ends)\n"
+    "  tone F P              a tone of F Hz for P speaker periods starts\n"
+    "  rest P                a rest of P speaker periods starts\n"
+    "  silence               the speaker is silenced\n"
+    "  beep                  the PC's beep\n"
+    "  mode graphics         the screen changed mode (or: mode text)\n"
+    "  fatal MESSAGE         the program stopped on an error\n"
+    "  diverged at line N: screen CRC C, expected E   an expect-screen did not match\n"
+    "  exit N                the program ended with status N\n"
+    "  end                   the script ran out while the game still ran\n"
+    "for example:\n"
+    "  0.000 > clock 09:30:00\n"
+    "  0.000 mode graphics\n"
+    "  9396.703 > idle\n"
+    "\n"
+    "Exit status: the game's own, 0 when the script ran out first, 2 for a script\n"
+    "line that cannot be read (its number and the reason on standard error), 3\n"
+    "when an expect-screen did not match.\n";
 
 }  // namespace
 
@@ -37,12 +106,21 @@ int main(int argc, char** argv) {
     argv += 2;
     argc -= 2;
   }
-  if (argc != 2) {
-    std::fprintf(stderr,
-                 "usage: tarven-run [--record FILE] SCRIPT   (a file, or - for standard input)\n");
+  const std::string name = argc == 2 ? argv[1] : "";
+  if (name == "-h" || name == "--help") {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("tarven-run %s\n", kTarvenVersion);
+    return 0;
+  }
+  if (argc != 2 || (name.size() > 1 && name[0] == '-')) {
+    if (argc == 2) std::fprintf(stderr, "tarven-run: unknown option '%s'\n", name.c_str());
+    std::fputs(kUsage, stderr);
+    std::fputs("tarven-run --help tells the script's commands and the log\n", stderr);
     return kExitBadScript;
   }
-  const std::string name = argv[1];
   if (name == "-") return RunHeadless(std::cin, std::cout);
   // A folder or a FIFO would read as an empty script, or wait for ever.
   struct stat st {};

@@ -171,7 +171,9 @@ int64_t PeriodsToNs(int64_t periods);
 // ---------------------------------------------------------------------------
 // Strings, time and random numbers.
 
-std::string TimeOfDay();                   // "hh:mm:ss", rounded to the second
+std::string TimeOfDay();  // "hh:mm:ss", rounded to the second
+// The first machine time after `now` at which TimeOfDay gives another text.
+int64_t NextTimeOfDayChange(int64_t now);
 void SetTimeOfDay(std::string_view time);  // keeps an offset; never the host clock
 float SecondsSinceMidnight();
 float Random();
@@ -230,6 +232,7 @@ struct Machine {
 
   int64_t timeOfDayAtStartNs = 12LL * 3600 * kNsPerSecond;  // set by the host
   int64_t timeOfDayOffsetNs = 0;                            // SetTimeOfDay
+  uint64_t clockReads = 0;  // times the clock was read: a polling loop has looked
 
   std::deque<SoundSegment> sound;  // queued and sounding segments
 

@@ -9,10 +9,17 @@ namespace {
 constexpr int64_t kNsPerDay = 24LL * 3600 * kNsPerSecond;
 constexpr int64_t kNsPerHundredth = kNsPerSecond / 100;
 
-// Nanoseconds since midnight, as the clock reads now.
-int64_t ClockNs() {
-  const int64_t t = (M.timeOfDayAtStartNs + Now() + M.timeOfDayOffsetNs) % kNsPerDay;
+// Nanoseconds since midnight at machine time `now`.
+int64_t ClockNsAt(int64_t now) {
+  const int64_t t = (M.timeOfDayAtStartNs + now + M.timeOfDayOffsetNs) % kNsPerDay;
   return t < 0 ? t + kNsPerDay : t;
+}
+
+// Nanoseconds since midnight, as the clock reads now; counted, so that a
+// host can tell when a polling program has looked at the clock.
+int64_t ClockNs() {
+  ++M.clockReads;
+  return ClockNsAt(Now());
 }
 
 void PutTwoDigits(std::string& text, size_t at, int value) {
@@ -43,6 +50,12 @@ std::string TimeOfDay() {
   PutTwoDigits(text, 3, static_cast<int>(seconds / 60 % 60));
   PutTwoDigits(text, 6, static_cast<int>(seconds % 60));
   return text;
+}
+
+int64_t NextTimeOfDayChange(int64_t now) {
+  // TimeOfDay rounds to the nearest second: its text changes at each half.
+  const int64_t intoSecond = (ClockNsAt(now) + kNsPerSecond / 2) % kNsPerSecond;
+  return now + (kNsPerSecond - intoSecond);
 }
 
 void SetTimeOfDay(std::string_view time) {

@@ -1,6 +1,7 @@
 // The headless host driving machine procedures in-process: virtual time,
 // script commands arriving while the program waits, and the log.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <climits>
@@ -199,21 +200,28 @@ TEST_F(SessionTest, DumpAndShotWriteTheActiveScreen) {
   EXPECT_EQ(text.TextAt(2, 3, 2), "Hi");
   EXPECT_EQ(text.Attr(2, 4), 0x1E);
 
-  // PNG signature, then the IHDR chunk's width and height (big-endian).
+  // Both screens come out at 4:3 as the window shows them (960 x 720): a
+  // graphics pixel covers 3 x 3.6 picture pixels, a text cell 12 x 28.8.
   struct Shot {
     std::string file;
-    int width, height;
+    int x, y;      // a picture pixel inside what was drawn
+    uint32_t lit;  // its colour
   };
-  for (const Shot& s : {Shot{gp, 320, 200}, Shot{tp, 720, 400}}) {
-    const std::string png = harness::ReadFileBytes(s.file);
-    ASSERT_GT(png.size(), 24u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    auto word = [&](size_t at) {
-      return (static_cast<uint8_t>(png[at]) << 24) | (static_cast<uint8_t>(png[at + 1]) << 16) |
-             (static_cast<uint8_t>(png[at + 2]) << 8) | static_cast<uint8_t>(png[at + 3]);
+  for (const Shot& s : {Shot{gp, 5, 5, 0xFF0000}, Shot{tp, 25, 30, 0x0000AA}}) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, s.file.c_str())) << s.file;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 960u);
+    EXPECT_EQ(image.height, 720u);
+    auto at = [&](int x, int y) {
+      const size_t i = (static_cast<size_t>(y) * image.width + x) * 3;
+      return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
     };
-    EXPECT_EQ(word(16), s.width);
-    EXPECT_EQ(word(20), s.height);
+    EXPECT_EQ(at(s.x, s.y), s.lit) << s.file;
+    EXPECT_EQ(at(40, 60), 0u) << s.file;  // outside what was drawn
   }
   std::filesystem::remove_all(dir);
 }

@@ -154,13 +154,14 @@ import struct, sys
 data = open(sys.argv[1], "rb").read()
 h = struct.unpack(">25I", data[:100])
 size, width, height, order, bpp, stride, ncolours = h[0], h[4], h[5], h[7], h[11], h[12], h[19]
-if bpp != 32: sys.exit(2)
+step = stride // width if width else 0  # 4 bytes a pixel, or 3 (the header may say 24 for either)
+if step not in (3, 4): sys.exit(2)
 pixels = data[size + 12 * ncolours:]
 sky = green = total = 0
 for y in range(0, height, 4):
     for x in range(0, width, 4):
-        v = pixels[y * stride + 4 * x:y * stride + 4 * x + 4]
-        b, g, r = (v[0], v[1], v[2]) if order == 0 else (v[3], v[2], v[1])
+        v = pixels[y * stride + step * x:y * stride + step * x + step]
+        b, g, r = (v[0], v[1], v[2]) if order == 0 else (v[step - 1], v[step - 2], v[step - 3])
         total += 1
         sky += b > 150 and b > r + 40
         green += g > 90 and g > r + 30 and g > b + 30

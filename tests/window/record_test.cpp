@@ -46,7 +46,15 @@ void PressLetter(char letter) {
   text.type = SDL_TEXTINPUT;
   text.text.text[0] = letter;
   Push(text);
+  SDL_Event up = down;  // a key is let go again: a held one is a single keystroke
+  up.type = SDL_KEYUP;
+  Push(up);
 }
+
+// Where the hand has put the host pointer: where the game puts its arrow
+// when a level starts. In play the window holds the mouse and follows the
+// hand's motion (xrel, yrel), as SDL reports it along with the place.
+ViewPoint hand = MouseToWindow(kWindow, 200, 100);
 
 // A left click on the graphics screen's pixel (x, y).
 void ClickPixel(int x, int y) {
@@ -55,6 +63,9 @@ void ClickPixel(int x, int y) {
   motion.type = SDL_MOUSEMOTION;
   motion.motion.x = at.x;
   motion.motion.y = at.y;
+  motion.motion.xrel = at.x - hand.x;
+  motion.motion.yrel = at.y - hand.y;
+  hand = at;
   Push(motion);
   SDL_Event press{};
   press.type = SDL_MOUSEBUTTONDOWN;
@@ -83,6 +94,7 @@ constexpr int SlotMiddleX(int kind) {
 // The title, no instructions, two canal pieces placed, the quit dialog, the
 // closing screen, then the window closed.
 void Player() {
+  hand = MouseToWindow(kWindow, 200, 100);
   const auto start = std::chrono::steady_clock::now();
   SleepUntil(start, 11);
   PressLetter('n');
@@ -137,7 +149,7 @@ std::string RecordSitting(void (*hands)(), const std::string& replay = "") {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string error;
-  if (!sdl_host::Open(error)) {
+  if (!sdl_host::Open(sdl_host::WindowOptions{}, error)) {
     ADD_FAILURE() << error;
     return "";
   }

@@ -20,6 +20,7 @@
 #include "host/headless/script.h"
 #include "host/host.h"
 #include "host/render/render.h"
+#include "host/render/scale.h"
 #include "machine/machine.h"
 #include "machine/recording.h"
 #include "scoring/scoring.h"
@@ -150,8 +151,10 @@ void WriteDump(const std::string& file) {
 }
 
 void WriteShot(const std::string& file) {
-  Picture picture;
-  RenderScreen(M, true, true, picture);
+  // The picture a player sees: the screen at 4:3, as the window shows it.
+  Picture screen, picture;
+  RenderScreen(M, true, true, screen);
+  ScalePicture(screen, kShotWidth, kShotHeight, picture);
   std::string error;
   if (!WritePng(file, picture, error)) ScriptFailure(error);
 }

@@ -1,20 +1,28 @@
 // The SDL2 host: machine time from the monotonic clock, a window showing
-// the screen, input pumped into the machine while the game waits or polls.
-// Waiting sleeps on SDL's event queue until an event, the caller's deadline
-// or the next frame check, so a game at a prompt costs next to nothing.
+// the screen, input fed into the machine while the game waits or polls.
+//
+// Cost is kept at the floor: the picture is drawn by the processor straight
+// into the window's own pixels (no graphics driver stack is loaded for a
+// 320 x 200 picture), only the parts that changed, at most once a display
+// refresh; between inputs the program sleeps until the next event or the
+// next moment the machine needs, and events that come in a stream (mouse
+// motion) are gathered and handled once a refresh.
 #include "host/sdl/sdl_host.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/host.h"
 #include "host/render/render.h"
+#include "host/render/scale.h"
 #include "host/render/viewport.h"
 #include "host/sdl/end_signals.h"
+#include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_parts.h"
 #include "host/sdl/sdl_replay.h"
 #include "machine/machine.h"
@@ -23,20 +31,26 @@
 namespace sdl_host {
 namespace {
 
-constexpr int kDefaultWidth = 960;
-constexpr int kDefaultHeight = 720;
-// The screen is looked at every clock tick (blinking text, a changed pointer)
-// and shown again every few seconds even when nothing changed; changes
-// are shown at once, but no more often than the fastest frame rate.
-constexpr int64_t kTickNs = 65536LL * kNsPerSecond / 1193180;
-constexpr int64_t kRefreshNs = 5 * kNsPerSecond;
-constexpr int64_t kPollStepNs = 1'000'000;  // as the runner's poll
-constexpr int64_t kFastestFrameNs = kNsPerSecond / 60;
+constexpr int kPictureW = 320;  // the 4:3 picture at scale 1
+constexpr int kPictureH = 240;
+constexpr int kDefaultScale = 3;
 // VGA blinks text at 70 frames a second, 16 frames on and 16 off.
 constexpr int64_t kBlinkCycleNs = 32 * kNsPerSecond / 70;
 // The PC's beep, through the speaker.
 constexpr int kBeepHz = 800;
 constexpr int kBeepPeriods = 117;  // about 0.2 s
+// A polling loop is woken at each change of the time of day and three times
+// between, so the clock it reads is never more than a quarter second old
+// and every second starts exactly on time.
+constexpr int kLooksPerSecond = 4;
+// Each poll of the play loop is this much machine time, as in the runner.
+constexpr int64_t kPollStepNs = 1'000'000;
+// A wake for the clock comes this long after the moment, so the loop's
+// passes run up to it have looked at the clock (it does every few passes).
+constexpr int64_t kLookMarginNs = 10'000'000;
+// The window holds the mouse while the game shows its arrow, and a little
+// after it hid it (it hides the arrow around its own drawing).
+constexpr int64_t kHoldAfterArrowNs = kNsPerSecond;
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point clockStart = Clock::now();
@@ -47,14 +61,14 @@ Clock::time_point clockStart = Clock::now();
 int64_t machineNow = 0;
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* source = nullptr;  // the picture at its own size
-int sourceW = 0, sourceH = 0;
-SDL_Texture* sharp = nullptr;  // the picture enlarged by whole factors
-int sharpW = 0, sharpH = 0;
-bool canUseTargets = false;
-int maxTextureW = 0, maxTextureH = 0;
-Picture picture;
+bool focused = true;
+bool bareX = false;  // an X server with no window manager
+bool fakeFullscreen = false;
+SDL_Rect windowedPlace{};
+
+int64_t framePeriodNs = kNsPerSecond / 60;
+int64_t nextPresentAt = 0;
+int64_t nextEventLook = 0;  // events that come sooner wait for this refresh
 
 // What the window shows now, to tell when it must be drawn again.
 struct Shown {
@@ -67,19 +81,25 @@ struct Shown {
 };
 Shown shown;
 bool windowChanged = true;
-int64_t lastPresentNs = -kRefreshNs;
-int64_t lastLookNs = -kRefreshNs;
+Picture frame;
+std::vector<uint32_t> shownFrame;  // the last picture drawn, to find what changed
+int shownW = 0, shownH = 0;
+AxisTaps tapsX, tapsY;
+ViewRect drawnView;
+SDL_Surface* canvas = nullptr;  // only when the window's pixels are not 32-bit RGB
 
-// Mouse: the pointer position last set from the host, to notice when the
-// game moved it, and the host position of our own cursor warp.
-int fedMouseX = -1, fedMouseY = -1;
-bool warpPending = false;
-int warpX = 0, warpY = 0;
-
-uint8_t pendingScan = 0;  // scan code of the key whose text is on its way
+InputRules rules;
+std::vector<InputAction> actions;
+int64_t lastArrowNs = INT64_MIN / 2;
+int fedMouseX = -1, fedMouseY = -1;  // the pointer as last set from the host
 
 bool BlinkOn(int64_t now) {
   return now % kBlinkCycleNs < kBlinkCycleNs / 2;
+}
+
+int64_t NextBlinkFlip(int64_t now) {
+  const int64_t half = kBlinkCycleNs / 2;
+  return (now / half + 1) * half;
 }
 
 // Only a text screen with a blinking cell changes with the blink phase.
@@ -91,7 +111,7 @@ bool AnythingBlinks() {
   return false;
 }
 
-Shown WhatToShow(int64_t now) {
+Shown WhatToShow(int64_t now, bool blinks) {
   Shown s;
   s.version = M.screenVersion;
   s.graphics = M.graphicsActive;
@@ -100,237 +120,247 @@ Shown WhatToShow(int64_t now) {
     s.mouseX = M.mouseX;
     s.mouseY = M.mouseY;
   }
-  s.blinkOn = !AnythingBlinks() || BlinkOn(now);
+  s.blinkOn = !blinks || BlinkOn(now);
   return s;
 }
 
-ViewRect WindowRect() {
+ViewRect WindowView() {
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
   return FitPicture(w, h);
 }
 
-void DestroyTexture(SDL_Texture*& texture) {
-  if (texture != nullptr) SDL_DestroyTexture(texture);
-  texture = nullptr;
+bool DirectPixels(const SDL_Surface* s) {
+  return s->format->BytesPerPixel == 4 && (s->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                           s->format->format == SDL_PIXELFORMAT_ARGB8888);
 }
 
-// Draws `picture` into the window.
+// Draws `frame` into the window: everything after a change of the window
+// or the screen mode, otherwise only the parts that changed.
 void Present() {
-  if (source == nullptr || sourceW != picture.width || sourceH != picture.height) {
-    DestroyTexture(source);
-    source = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               picture.width, picture.height);
-    if (source == nullptr) return;
-    SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
-    sourceW = picture.width;
-    sourceH = picture.height;
-  }
-  SDL_UpdateTexture(source, nullptr, picture.argb.data(), picture.width * 4);
-
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(renderer, &outW, &outH);
-  const ViewRect rect = FitPicture(outW, outH);
-  SDL_Texture* shownTexture = source;
-  if (canUseTargets && rect.w > 0) {
-    // Sharp and even: whole-factor nearest-neighbour enlargement, then a
-    // smooth step down to the window, so every pixel looks the same size.
-    ViewPoint k = SharpFactors(sourceW, sourceH, rect, maxTextureW, maxTextureH);
-    if (sharp == nullptr || sharpW != sourceW * k.x || sharpH != sourceH * k.y) {
-      DestroyTexture(sharp);
-      sharp = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                sourceW * k.x, sourceH * k.y);
-      if (sharp != nullptr) SDL_SetTextureScaleMode(sharp, SDL_ScaleModeLinear);
-      sharpW = sourceW * k.x;
-      sharpH = sourceH * k.y;
-    }
-    if (sharp != nullptr && SDL_SetRenderTarget(renderer, sharp) == 0) {
-      SDL_RenderCopy(renderer, source, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer, nullptr);
-      shownTexture = sharp;
-    }
-  }
-  if (shownTexture == source) SDL_SetTextureScaleMode(source, SDL_ScaleModeLinear);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  if (rect.w > 0) {
-    SDL_Rect to{rect.x, rect.y, rect.w, rect.h};
-    SDL_RenderCopy(renderer, shownTexture, nullptr, &to);
-  }
-  SDL_RenderPresent(renderer);
-  if (shownTexture == source) SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
-}
-
-// The screen memory the window shows, to tell a real change from a rewrite
-// of the same pixels.
-struct ShownMemory {
-  bool graphics = false;
-  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
-  std::array<uint8_t, 768> palette{};
-  std::array<uint8_t, kTextRows * kTextColumns * 2> cells{};
-};
-ShownMemory shownMemory;
-
-bool ScreenMemoryUnchanged() {
-  if (M.graphicsActive != shownMemory.graphics) return false;
-  if (M.graphicsActive) return M.pixels == shownMemory.pixels && M.palette == shownMemory.palette;
-  return M.cells == shownMemory.cells;
-}
-
-void KeepScreenMemory() {
-  shownMemory.graphics = M.graphicsActive;
-  if (M.graphicsActive) {
-    shownMemory.pixels = M.pixels;
-    shownMemory.palette = M.palette;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return;
+  const bool sameShape = frame.width == shownW && frame.height == shownH;
+  const ViewRect view = FitPicture(surface->w, surface->h);
+  const bool full = windowChanged || !sameShape || !(view == drawnView);
+  std::vector<Span> spans;
+  if (full) {
+    tapsX = AreaTaps(frame.width, view.w);
+    tapsY = AreaTaps(frame.height, view.h);
+    drawnView = view;
+    spans.push_back({0, 0, frame.width, frame.height});
   } else {
-    shownMemory.cells = M.cells;
+    spans = ChangedSpans(shownFrame.data(), frame.argb.data(), frame.width, frame.height);
+    if (spans.empty()) return;
   }
-}
-
-// Shows the screen when it changed or a refresh is due. Returns when the
-// next look is due.
-int64_t ShowIfDue(int64_t now) {
-  const Shown want = WhatToShow(now);
-  const bool changed = windowChanged || !(want == shown);
-  const bool refreshDue = now - lastPresentNs >= kRefreshNs;
-  if ((changed && now - lastLookNs >= kFastestFrameNs) || refreshDue) {
-    lastLookNs = now;
-    // The game rewrites its clock on every pass of the play loop, mostly
-    // with the same digits: only a screen that differs is drawn again.
-    Shown sameVersion = want;
-    sameVersion.version = shown.version;
-    const bool same = !windowChanged && sameVersion == shown && ScreenMemoryUnchanged();
-    if (!same || refreshDue) {
-      RenderScreen(M, want.blinkOn, true, picture);
-      Present();
-      KeepScreenMemory();
-      lastPresentNs = now;
+  SDL_Surface* target = surface;
+  if (!DirectPixels(surface)) {
+    if (canvas == nullptr || canvas->w != surface->w || canvas->h != surface->h) {
+      if (canvas != nullptr) SDL_FreeSurface(canvas);
+      canvas =
+          SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (canvas == nullptr) return;
     }
-    shown = want;
-    windowChanged = false;
-    return std::min(now + kTickNs, lastPresentNs + kRefreshNs);
+    target = canvas;
   }
-  if (changed) return lastLookNs + kFastestFrameNs;
-  return std::min(now + kTickNs, lastPresentNs + kRefreshNs);
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  if (full) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  std::vector<SDL_Rect> rects;
+  uint8_t* origin = static_cast<uint8_t*>(target->pixels) +
+                    static_cast<ptrdiff_t>(view.y) * target->pitch + view.x * 4;
+  for (const Span& s : spans) {
+    Span out{};
+    TargetSpan(tapsX, s.x0, s.x1, out.x0, out.x1);
+    TargetSpan(tapsY, s.y0, s.y1, out.y0, out.y1);
+    if (out.x1 <= out.x0 || out.y1 <= out.y0) continue;
+    ScaleInto(frame.argb.data(), tapsX, tapsY, out, origin, target->pitch);
+    rects.push_back({view.x + out.x0, view.y + out.y0, out.x1 - out.x0, out.y1 - out.y0});
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (full) rects.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+  if (target != surface) {
+    for (SDL_Rect r : rects) SDL_BlitSurface(target, &r, surface, &r);
+  }
+  SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+  shownFrame = frame.argb;
+  shownW = frame.width;
+  shownH = frame.height;
 }
 
-// When the game has put the pointer somewhere (MouseSetPosition, new
-// limits), the host cursor follows, so the next small move of the hand
-// starts from where the player sees the arrow.
+// Shows the screen if it changed and a refresh has passed since the last
+// picture. Returns when it next needs to be looked at (INT64_MAX: not
+// before something changes).
+int64_t Show(int64_t now) {
+  const bool blinks = AnythingBlinks();
+  const Shown want = WhatToShow(now, blinks);
+  const int64_t nextFlip = blinks ? NextBlinkFlip(now) : INT64_MAX;
+  if (!windowChanged && want == shown) return nextFlip;
+  if (now < nextPresentAt) return nextPresentAt;
+  RenderScreen(M, want.blinkOn, true, frame);
+  Present();
+  shown = want;
+  windowChanged = false;
+  nextPresentAt = now + framePeriodNs;
+  return nextFlip;
+}
+
+void SetTitle() {
+  const char* title = "Tarven Rolf";
+  if (rules.relative) {
+    title = "Tarven Rolf - Ctrl+F10 frees the mouse";
+  } else if (rules.mouseFreed && M.graphicsActive) {
+    title = "Tarven Rolf - click in the picture to play with the mouse";
+  }
+  if (std::string(SDL_GetWindowTitle(window)) != title) SDL_SetWindowTitle(window, title);
+}
+
+// The window holds the mouse (relative motion, pointer confined and never
+// shown) while the game shows its arrow and the player has not freed it.
+void UpdateHold(int64_t now) {
+  if (M.graphicsActive && M.pointerVisibility == 0) lastArrowNs = now;
+  const bool want =
+      focused && !rules.mouseFreed && M.graphicsActive && now - lastArrowNs < kHoldAfterArrowNs;
+  if (want != rules.relative) {
+    if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) == 0 || !want) {
+      rules.relative = want;
+      rules.DropMotion();
+      if (!want && focused) {
+        // The host pointer comes back where the player saw the arrow.
+        rules.view = WindowView();
+        const ViewPoint to = MouseToWindow(rules.view, M.mouseX, M.mouseY);
+        rules.ExpectWarp(to.x, to.y);
+        SDL_WarpMouseInWindow(window, to.x, to.y);
+      }
+      fedMouseX = M.mouseX;
+      fedMouseY = M.mouseY;
+    }
+  }
+  SetTitle();
+}
+
+int64_t HoldEnds() {
+  return rules.relative ? lastArrowNs + kHoldAfterArrowNs : INT64_MAX;
+}
+
+// Without the window holding the mouse, when the game has put the pointer
+// somewhere (MouseSetPosition, new limits) the host pointer follows, so the
+// next small move of the hand starts from where the player sees the arrow.
 void FollowGamePointer() {
   if (M.mouseX == fedMouseX && M.mouseY == fedMouseY) return;
   fedMouseX = M.mouseX;
   fedMouseY = M.mouseY;
-  if (!M.graphicsActive || SDL_GetMouseFocus() != window) return;
-  ViewPoint to = MouseToWindow(WindowRect(), M.mouseX, M.mouseY);
-  warpPending = true;
-  warpX = to.x;
-  warpY = to.y;
+  if (rules.relative || !M.graphicsActive || SDL_GetMouseFocus() != window) return;
+  const ViewPoint to = MouseToWindow(rules.view, M.mouseX, M.mouseY);
+  rules.ExpectWarp(to.x, to.y);
   SDL_WarpMouseInWindow(window, to.x, to.y);
 }
 
-void MouseTo(int hostX, int hostY) {
-  ViewPoint units = WindowToMouse(WindowRect(), hostX, hostY);
-  MoveMouseTo(units.x, units.y);
-  fedMouseX = M.mouseX;
-  fedMouseY = M.mouseY;
+bool IsFullscreen() {
+  return fakeFullscreen || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-void ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+// X with no window manager cannot be asked for full screen: nobody answers,
+// and SDL would believe the window had grown. There the window itself is
+// made borderless and laid over the whole screen.
+void SetFullscreen(bool full) {
   windowChanged = true;
-}
-
-// Feeds one event into the machine. True when it was a keystroke or a
-// mouse press: what a wait for input waits for.
-bool Handle(const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_QUIT:
-      // Closing the window ends the program, whatever it was doing.
-      recording::Finish("the window was closed", false);
-      throw ProgramEnd{0};
-    case SDL_KEYDOWN: {
-      const SDL_Keysym& key = event.key.keysym;
-      const bool enter =
-          key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
-      if (enter && (key.mod & KMOD_ALT)) {
-        if (event.key.repeat == 0) ToggleFullscreen();
-        return false;
-      }
-      if (Replaying()) return false;  // a replay's input only, until it ends
-      uint8_t ascii = 0, scan = 0;
-      if (SpecialKeystroke(key, ascii, scan)) {
-        PushKey(ascii, scan);
-        return true;
-      }
-      pendingScan = PcScanCode(key.scancode);
-      return false;
-    }
-    case SDL_TEXTINPUT: {
-      if (Replaying()) return false;
-      // Left Alt makes a keystroke of its own (SpecialKeystroke); some
-      // systems send the letter as text as well.
-      if (SDL_GetModState() & KMOD_LALT) return false;
-      bool delivered = false;
-      for (const char* p = event.text.text; *p != '\0'; ++p) {
-        const char c = *p;
-        if (c < 32 || c > 126) continue;  // the game reads ASCII only
-        PushKey(static_cast<uint8_t>(c),
-                pendingScan != 0 && p[1] == '\0' ? pendingScan : ScanCodeForCharacter(c));
-        delivered = true;
-      }
-      pendingScan = 0;
-      return delivered;
-    }
-    case SDL_MOUSEMOTION:
-      if (Replaying()) return false;
-      if (warpPending && event.motion.x == warpX && event.motion.y == warpY) {
-        warpPending = false;  // our own warp coming back: the pointer is already there
-        return false;
-      }
-      warpPending = false;
-      MouseTo(event.motion.x, event.motion.y);
-      return false;
-    case SDL_MOUSEBUTTONDOWN:
-      if (Replaying()) return false;
-      if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) {
-        return false;
-      }
-      MouseTo(event.button.x, event.button.y);
-      PressMouseButton(event.button.button == SDL_BUTTON_LEFT ? 0 : 1);
-      return true;
-    case SDL_WINDOWEVENT:
-      windowChanged = true;
-      return false;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      windowChanged = true;
-      return false;
-    default:
-      return false;
+  if (!bareX) {
+    SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
   }
+  if (full == fakeFullscreen) return;
+  if (full) {
+    SDL_GetWindowPosition(window, &windowedPlace.x, &windowedPlace.y);
+    SDL_GetWindowSize(window, &windowedPlace.w, &windowedPlace.h);
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &screen) != 0) return;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_SetWindowSize(window, screen.w, screen.h);
+    SDL_RaiseWindow(window);
+  } else {
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, windowedPlace.w, windowedPlace.h);
+    SDL_SetWindowPosition(window, windowedPlace.x, windowedPlace.y);
+  }
+  fakeFullscreen = full;
 }
 
-bool DeliverPending() {
+// Takes every waiting event into the machine. True when a keystroke or a
+// mouse press was delivered: what a wait for input waits for.
+bool Pump(int64_t now) {
   if (const int signal = CaughtEndSignal()) throw ProgramEnd{128 + signal};
-  bool input = false;
+  actions.clear();
+  rules.view = WindowView();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) input = Handle(event) || input;
+  while (SDL_PollEvent(&event)) rules.Take(event, actions);
+  rules.Flush(actions);
+  if (Replaying()) {
+    // A replay's input only, until it ends; the window's own keys still work.
+    std::erase_if(actions, [](const InputAction& a) {
+      return a.kind == InputAction::Key || a.kind == InputAction::MoveBy ||
+             a.kind == InputAction::MoveTo || a.kind == InputAction::Press;
+    });
+  }
+  const bool input = DeliverToMachine(actions);
+  for (const InputAction& a : actions) {
+    switch (a.kind) {
+      case InputAction::MoveTo:
+        fedMouseX = M.mouseX;
+        fedMouseY = M.mouseY;
+        break;
+      case InputAction::ToggleFullscreen:
+        SetFullscreen(!IsFullscreen());
+        break;
+      case InputAction::WindowChanged:
+        windowChanged = true;
+        break;
+      case InputAction::FocusLost:
+        focused = false;
+        break;
+      case InputAction::FocusGained:
+        focused = true;
+        windowChanged = true;
+        break;
+      case InputAction::Quit:
+        // Closing the window ends the program, whatever it was doing.
+        recording::Finish("the window was closed", false);
+        throw ProgramEnd{0};
+      default:
+        break;  // the machine's part went above; the mouse's hold follows rules.mouseFreed
+    }
+  }
+  UpdateHold(now);
   FollowGamePointer();
   return input;
 }
 
-// Sleeps until an event arrives (left in the queue) or about `ns` have passed.
-void SleepOnEvents(int64_t ns) {
-  if (ns <= 0) return;
-  if (ns < 1'000'000) {
-    // Less than SDL's millisecond: a plain sleep (the polling game's pace).
-    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
-    return;
+// Sleeps until `until` or the next event. Events that follow one another
+// closely (a moving mouse sends one every few milliseconds) are gathered:
+// after an event the next ones are looked at a refresh later, all together.
+void SleepUntil(int64_t until) {
+  int64_t now = RealNow();
+  if (now >= until) return;
+  if (now < nextEventLook) {
+    const int64_t blind = std::min(until, nextEventLook);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(blind - now));
+    now = RealNow();
+    if (now >= until || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
   }
-  const int ms = static_cast<int>(std::clamp<int64_t>(ns / 1'000'000, 1, 1000));
-  SDL_WaitEventTimeout(nullptr, ms);
+  const int64_t ms = std::clamp<int64_t>((until - now + 999'999) / 1'000'000, 1, 1000);
+  if (SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) != 0) {
+    nextEventLook = RealNow() + framePeriodNs;
+  }
+}
+
+// When a polling loop should next see the clock: at each change of the
+// time of day and evenly between.
+int64_t NextClockLook(int64_t now) {
+  const int64_t change = NextTimeOfDayChange(now);
+  const int64_t step = kNsPerSecond / kLooksPerSecond;
+  return change - (change - now - 1) / step * step;
 }
 
 bool HasValue(const char* variable) {
@@ -340,7 +370,7 @@ bool HasValue(const char* variable) {
 
 }  // namespace
 
-bool Open(std::string& error) {
+bool Open(const WindowOptions& options, std::string& error) {
   const bool driverChosen = HasValue("SDL_VIDEODRIVER");
 #if defined(__unix__) && !defined(__APPLE__)
   // Without a display SDL would fall back to an invisible window.
@@ -350,6 +380,18 @@ bool Open(std::string& error) {
   }
 #endif
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's pixels are written by the processor and sent with shared
+  // memory; a texture through OpenGL would load the whole graphics driver
+  // stack (on a machine without a graphics card, a software GPU of some
+  // 70 MB) for a 320 x 200 picture. SDL_FRAMEBUFFER_ACCELERATION=1 in the
+  // environment goes through the graphics card instead.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // On X, a window of the screen's own TrueColor visual, as other programs
+  // use (SDL prefers DirectColor for gamma ramps the game never sets, and
+  // screen grabbers then read the screen in another layout).
+  setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
+  // Relative motion from the device itself, not the desktop's warped pointer.
+  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "0");
   CatchEndSignals();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display to open a window on (") + SDL_GetError() + ")";
@@ -361,32 +403,31 @@ bool Open(std::string& error) {
     SDL_Quit();
     return false;
   }
+  int scale = options.scale;
+  if (scale == 0) {
+    scale = kDefaultScale;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      while (scale > 1 && (kPictureW * scale > usable.w || kPictureH * scale > usable.h)) --scale;
+    }
+  }
   window = SDL_CreateWindow("Tarven Rolf", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            kDefaultWidth, kDefaultHeight, SDL_WINDOW_RESIZABLE);
+                            kPictureW * scale, kPictureH * scale, SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
     error = std::string("cannot open a window (") + SDL_GetError() + ")";
     SDL_Quit();
     return false;
   }
-  SDL_SetWindowMinimumSize(window, 320, 240);
-  // No vsync: presenting must never hold up the game's own timing.
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) {
-    error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
-    SDL_DestroyWindow(window);
-    window = nullptr;
-    SDL_Quit();
-    return false;
+  SDL_SetWindowMinimumSize(window, kPictureW, kPictureH);
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) {
+    framePeriodNs = kNsPerSecond / mode.refresh_rate;
   }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) == 0) {
-    maxTextureW = info.max_texture_width;
-    maxTextureH = info.max_texture_height;
-  }
-  canUseTargets = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
+  bareX = driver == "x11" && !HasWindowManager(window);
+  if (options.fullscreen) SetFullscreen(true);
   SDL_ShowCursor(SDL_DISABLE);  // the game draws its own arrow
   SDL_StartTextInput();
+  rules.view = WindowView();
   clockStart = Clock::now();  // before the sound thread reads it
   machineNow = 0;
   OpenSound();
@@ -395,11 +436,9 @@ bool Open(std::string& error) {
 
 void Close() {
   CloseSound();
-  DestroyTexture(sharp);
-  DestroyTexture(source);
-  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  if (canvas != nullptr) SDL_FreeSurface(canvas);
+  canvas = nullptr;
   if (window != nullptr) SDL_DestroyWindow(window);
-  renderer = nullptr;
   window = nullptr;
   SDL_Quit();
 }
@@ -438,21 +477,44 @@ void Wait(int64_t deadline, WaitKind kind) {
       continue;
     }
     machineNow = std::max(machineNow, std::min(real, deadline - 1));
-    const bool input = DeliverPending();
-    const int64_t nextLook = ShowIfDue(real);
+    const bool input = Pump(real);
+    const int64_t show = Show(real);
     if (kind == WaitKind::Input && input) return;
     if (real >= deadline) {
       machineNow = deadline;
       return;
     }
-    SleepOnEvents(std::min({deadline, nextLook, due}) - real);
+    SleepUntil(std::min({deadline, show, HoldEnds(), due}));
   }
 }
 
-// The game's polling loop: the runner's poll step of machine time, slept
-// through in real time.
+// The game's play loop polls without waiting, as on the PC; each poll is the
+// runner's poll step of machine time. While machine time is behind the clock
+// the polls run on at once; once it has caught up, the picture is shown and
+// the program sleeps until an event, a picture due, or the next moment the
+// game's clock should be seen, and then runs the polls up to that moment in
+// one go. Input is taken at the poll that catches up with the clock.
 void Poll() {
-  Wait(machineNow + kPollStepNs, WaitKind::Time);
+  const int64_t next = machineNow + kPollStepNs;
+  const int64_t due = NextReplayAt();
+  int64_t real = RealNow();
+  if (next > real) {
+    const int64_t show = Show(real);
+    const int64_t look = NextClockLook(machineNow) + kLookMarginNs;
+    SleepUntil(std::max(next, std::min({look, show, HoldEnds(), due})));
+    real = RealNow();
+  }
+  if (due < next) {
+    // A replayed input at its own machine time inside this poll.
+    while (RealNow() < due) SleepUntil(due);
+    machineNow = std::max(machineNow, due);
+    DeliverReplayed(machineNow);
+  }
+  if (real - next < kPollStepNs) {
+    machineNow = next - 1;  // within the poll, as the runner gives a recorded input
+    Pump(real);
+  }
+  machineNow = next;
 }
 
 void SoundQueued(int64_t start, int frequency, int periods) {

@@ -21,6 +21,10 @@ uint8_t PcScanCode(SDL_Scancode code);
 // it at the game's waits; the sound thread reads it directly).
 int64_t RealNow();
 
+// False on an X server with no window manager (none answers a request for
+// full screen); true elsewhere and when it cannot be told.
+bool HasWindowManager(SDL_Window* window);
+
 // Sound: the device is optional; these do nothing without one.
 void OpenSound();
 void CloseSound();

@@ -1,0 +1,4 @@
+// The program's version, shown by --version.
+#pragma once
+
+constexpr const char* kTarvenVersion = "1.0";

@@ -1,0 +1,190 @@
+#include "host/sdl/sdl_input.h"
+
+#include "host/sdl/sdl_parts.h"
+#include "machine/machine.h"
+
+namespace sdl_host {
+
+void InputRules::DropMotion() {
+  pendingMove = pendingPlace = false;
+  pendingX = pendingY = 0;
+  restX = restY = 0;
+}
+
+void InputRules::ExpectWarp(int x, int y) {
+  warpPending = true;
+  warpX = x;
+  warpY = y;
+}
+
+void InputRules::Flush(std::vector<InputAction>& out) {
+  if (pendingMove && (pendingX != 0 || pendingY != 0)) {
+    out.push_back({InputAction::MoveBy, pendingX, pendingY});
+  }
+  if (pendingPlace) out.push_back({InputAction::MoveTo, placeX, placeY});
+  pendingMove = pendingPlace = false;
+  pendingX = pendingY = 0;
+}
+
+namespace {
+
+// Host pixels of motion into mouse units, at the picture's scale: `rest`
+// keeps what did not make a whole unit, so slow motion is never lost.
+int Units(int64_t& rest, int pixels, int units, int span) {
+  if (span <= 0) return 0;
+  rest += int64_t{pixels} * units;
+  const int64_t whole = rest / span;  // towards zero, remainder keeps its sign
+  rest -= whole * span;
+  return static_cast<int>(whole);
+}
+
+bool IsEnter(SDL_Scancode code) {
+  return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+}
+
+}  // namespace
+
+void InputRules::Take(const SDL_Event& event, std::vector<InputAction>& out) {
+  switch (event.type) {
+    case SDL_QUIT:
+      Flush(out);
+      out.push_back({InputAction::Quit});
+      return;
+    case SDL_MOUSEMOTION: {
+      if (warpPending && !relative && event.motion.x == warpX && event.motion.y == warpY) {
+        warpPending = false;  // our own warp coming back: the arrow is already there
+        return;
+      }
+      warpPending = false;
+      if (relative) {
+        pendingX += Units(restX, event.motion.xrel, kMouseUnitsX, view.w);
+        pendingY += Units(restY, event.motion.yrel, kMouseUnitsY, view.h);
+        pendingMove = true;
+      } else {
+        const ViewPoint p = WindowToMouse(view, event.motion.x, event.motion.y);
+        pendingPlace = true;
+        placeX = p.x;
+        placeY = p.y;
+      }
+      return;
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+      const uint8_t button = event.button.button;
+      if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT) return;
+      if (!relative) {
+        const ViewPoint p = WindowToMouse(view, event.button.x, event.button.y);
+        pendingPlace = true;
+        placeX = p.x;
+        placeY = p.y;
+      }
+      Flush(out);  // the press lands where the arrow is by then
+      if (mouseFreed) {
+        // The click that takes the mouse back is not a press in the game.
+        mouseFreed = false;
+        out.push_back({InputAction::TakeMouse});
+        return;
+      }
+      out.push_back({InputAction::Press, button == SDL_BUTTON_LEFT ? 0 : 1});
+      return;
+    }
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      // The host repeats a held key; the PC's game gets one keystroke.
+      const bool fresh = event.key.repeat == 0 && !keyDown[key.scancode];
+      keyDown[key.scancode] = true;
+      textAllowed = fresh;
+      if (!fresh) return;
+      if (IsEnter(key.scancode) && (key.mod & KMOD_ALT)) {
+        textAllowed = false;
+        out.push_back({InputAction::ToggleFullscreen});
+        return;
+      }
+      if (key.scancode == SDL_SCANCODE_F10 && (key.mod & KMOD_CTRL)) {
+        textAllowed = false;
+        mouseFreed = true;
+        DropMotion();
+        out.push_back({InputAction::FreeMouse});
+        return;
+      }
+      uint8_t ascii = 0, scan = 0;
+      if (SpecialKeystroke(key, ascii, scan)) {
+        Flush(out);
+        textAllowed = false;
+        out.push_back({InputAction::Key, ascii, scan});
+        return;
+      }
+      pendingScan = PcScanCode(key.scancode);
+      return;
+    }
+    case SDL_KEYUP:
+      keyDown[event.key.keysym.scancode] = false;
+      return;
+    case SDL_TEXTINPUT: {
+      // Left Alt makes a keystroke of its own (SpecialKeystroke); some
+      // systems send the letter as text as well.
+      if (!textAllowed || (SDL_GetModState() & KMOD_LALT)) return;
+      Flush(out);
+      for (const char* p = event.text.text; *p != '\0'; ++p) {
+        const char c = *p;
+        if (c < 32 || c > 126) continue;  // the game reads ASCII only
+        out.push_back({InputAction::Key, static_cast<uint8_t>(c),
+                       pendingScan != 0 && p[1] == '\0' ? pendingScan : ScanCodeForCharacter(c)});
+      }
+      pendingScan = 0;
+      return;
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys let go elsewhere send no release here.
+          for (bool& down : keyDown) down = false;
+          DropMotion();
+          out.push_back({InputAction::FocusLost});
+          return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          out.push_back({InputAction::FocusGained});
+          return;
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+          return;
+        default:
+          out.push_back({InputAction::WindowChanged});
+          return;
+      }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      out.push_back({InputAction::WindowChanged});
+      return;
+    default:
+      return;
+  }
+}
+
+bool DeliverToMachine(const std::vector<InputAction>& actions) {
+  bool input = false;
+  for (const InputAction& a : actions) {
+    switch (a.kind) {
+      case InputAction::Key:
+        PushKey(static_cast<uint8_t>(a.a), static_cast<uint8_t>(a.b));
+        input = true;
+        break;
+      case InputAction::MoveBy:
+        // The driver holds the arrow inside the game's limits; the hand's
+        // next motion back moves it back at once.
+        MoveMouseTo(M.mouseX + a.a, M.mouseY + a.b);
+        break;
+      case InputAction::MoveTo:
+        MoveMouseTo(a.a, a.b);
+        break;
+      case InputAction::Press:
+        PressMouseButton(a.a);
+        input = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return input;
+}
+
+}  // namespace sdl_host
