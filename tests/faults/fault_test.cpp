@@ -260,6 +260,71 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& damage) { return std::string(damage.param.name); });
 
 // ---------------------------------------------------------------------------
+// An asset that is there but cannot be read (a FIFO, another user's file, a
+// device, a folder) shows the missing-file screen the game has, at once,
+// and standard error says why.
+
+struct UnreadableAsset {
+  const char* name;
+  const char* file;
+  void (*make)(const fs::path& path);
+  bool withoutFileRights;
+  const char* why;
+};
+
+void PrintTo(const UnreadableAsset& asset, std::ostream* out) {
+  *out << asset.name;
+}
+
+class UnreadableAssets : public ::testing::TestWithParam<UnreadableAsset> {};
+
+TEST_P(UnreadableAssets, ShowTheMissingFileScreenAndSayWhy) {
+  const UnreadableAsset& asset = GetParam();
+  const fs::path dir = harness::MakeGameDir();
+  const fs::path file = dir / asset.file;
+  fs::remove(file);
+  asset.make(file);
+  soak::LiveOptions options;
+  options.withoutFileRights = asset.withoutFileRights && geteuid() == 0;
+  int status = 0;
+  std::string errors;
+  {
+    soak::LiveRun run(TARVEN_RUN_PATH, dir, options);
+    run.Send("wait 1s\ndump message.dmp\nwait 10s\n");
+    status = run.Finish();
+    errors = run.Errors();
+  }
+  if (status == 124) GTEST_SKIP() << "cannot drop the root's file rights here";
+  const std::string message = std::string("MISSING ") + asset.file + " FILE";
+  EXPECT_EQ(status, 1) << errors;
+  EXPECT_EQ(errors, "tarven: " + message + " (" + asset.file + ": " + asset.why + ")\n");
+  EXPECT_EQ(
+      harness::ReadTextDump(dir / "message.dmp").TextAt(1, 1, static_cast<int>(message.size())),
+      message);
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FifoDeviceFolderOtherUser, UnreadableAssets,
+    ::testing::Values(
+        UnreadableAsset{"FifoTitle", "TARVEN1.OVL",
+                        [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+                        false, "not a regular file"},
+        UnreadableAsset{"AnotherUsersPlayScreen", "TARVEN2.OVL",
+                        [](const fs::path& path) {
+                          WriteBytes(path, "\xFD");
+                          fs::permissions(path, fs::perms::none);
+                        },
+                        true, "Permission denied"},
+        UnreadableAsset{"EndlessDevicePalette", "TARVEN.DAT",
+                        [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, false,
+                        "not a regular file"},
+        UnreadableAsset{"FolderTitle", "TARVEN1.OVL",
+                        [](const fs::path& path) { fs::create_directory(path); }, false,
+                        "not a regular file"}),
+    [](const auto& asset) { return std::string(asset.param.name); });
+
+// ---------------------------------------------------------------------------
 // The window game (tarven) with no display, and with no audio device.
 
 #ifdef TARVEN_SDL_PATH
