@@ -247,9 +247,12 @@ mode_t NewFileMode() {
 
 // The new contents beside the old file, renamed over it. False with errno
 // set when it cannot be done; `noRoom` when the temporary file could not be
-// made at all.
+// made at all; `ownerRefused` when the old file's owner or group cannot be
+// given to the new one and `keepOwner` asked for them.
 bool ReplaceFile(const std::string& path, const FolderLock& lock, std::string_view contents,
-                 bool missing, const struct stat& old, bool& noRoom) {
+                 bool missing, const struct stat& old, bool keepOwner, bool& noRoom,
+                 bool& ownerRefused) {
+  ownerRefused = false;
   const std::string folder = Folder(path);
   std::string temp = (path.find('/') == std::string::npos ? "" : folder + "/") +
                      TemporaryPrefix(Base(path)) + std::string(kTemporaryTail, 'X');
@@ -259,9 +262,11 @@ bool ReplaceFile(const std::string& path, const FolderLock& lock, std::string_vi
   // mkstemp makes a private file: it takes the old file's mode, and its owner
   // where we may give it (root writing a player's file).
   bool ok = ::fchmod(fd, missing ? NewFileMode() : (old.st_mode & 07777)) == 0;
-  if (ok && !missing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+  if (ok && !missing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    ownerRefused = keepOwner;
     // Not ours to give: no set-user or set-group bits on a file we own.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) ok = ::fchmod(fd, old.st_mode & 0777) == 0;
+    ok = !keepOwner && ::fchmod(fd, old.st_mode & 0777) == 0;
   }
   ok = ok && WriteAll(fd, contents) && ::fsync(fd) == 0;
   int saved = errno;
@@ -351,9 +356,17 @@ bool RewriteFile(std::string_view dosName, size_t limit,
   const bool missing = read == FileRead::Missing;
   if (!change(missing, contents)) return true;
 
-  bool noRoom = false;
-  if (!ReplaceFile(path, lock, contents, missing, old, noRoom)) {
-    int saved = errno;
+  bool noRoom = false, ownerRefused = false;
+  bool done = ReplaceFile(path, lock, contents, missing, old, true, noRoom, ownerRefused);
+  if (!done && ownerRefused) {
+    // A table shared by several players (another owner, a games group)
+    // keeps its owner and group when rewritten in place; a new file of ours
+    // could lock the others out. Only a file we may not write is replaced.
+    done = RewriteInPlace(path, contents, old) ||
+           ReplaceFile(path, lock, contents, missing, old, false, noRoom, ownerRefused);
+  }
+  if (!done) {
+    const int saved = errno;
     const bool folderClosed = noRoom && (saved == EACCES || saved == EPERM || saved == EROFS);
     if (!(folderClosed && !missing && RewriteInPlace(path, contents, old))) {
       error = path + ": " + std::strerror(saved);

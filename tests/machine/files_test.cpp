@@ -481,4 +481,35 @@ TEST_F(FilesTest, EndSignalsWaitUntilTheFileIsWhole) {
   EXPECT_EQ(Contents("TARVROL.SCR"), "new");
 }
 
+// A table shared by several players, owned by another user and writable by
+// all: rewritten where it is, so it keeps its owner, its group and its mode.
+TEST_F(FilesTest, ASharedTableKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user: run as root";
+  Make("TARVROL.SCR", "T");
+  ASSERT_EQ(::chown("TARVROL.SCR", 0, 0), 0);
+  fs::permissions("TARVROL.SCR", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                                     ~fs::perms::others_exec);
+  fs::permissions(".", fs::perms::all);  // nobody may make files here too
+  EXPECT_EQ(AsAnotherUser([] {
+              std::string error;
+              return RewriteFile(
+                         "TARVROL.SCR", 100,
+                         [](bool, std::string& contents) {
+                           contents = "old:" + contents;
+                           return true;
+                         },
+                         error)
+                         ? 0
+                         : 1;
+            }),
+            0);
+  struct stat st {};
+  ASSERT_EQ(::stat("TARVROL.SCR", &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
+  EXPECT_EQ(Contents("TARVROL.SCR"), "old:T");
+  EXPECT_EQ(Entries(), kJustTheFile);
+}
+
 }  // namespace
