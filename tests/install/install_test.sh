@@ -4,7 +4,7 @@
 # an empty folder with a home of their own. Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
-for tool in desktop-file-validate appstreamcli xvfb-run xwd python3 man; do
+for tool in desktop-file-validate appstreamcli xvfb-run xwd xdotool python3 man; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is missing (scripts/test.sh installs it)"
     exit 77
@@ -67,6 +67,13 @@ for size in (16, 22, 24, 32, 48, 64, 128, 256):
     assert alpha(0, 0) == 0, f"{path}: the corner is not clear"
     assert alpha(size // 2, size // 2) == 255, f"{path}: the middle is not solid"
 PY
+# One version everywhere: the programs, the metadata and the changelog.
+version=$("$prefix/bin/tarven-run" --version | sed -n 's/^tarven-run //p')
+[ -n "$version" ] || fail "tarven-run --version tells no version"
+[ "$("$prefix/bin/tarven" --version)" = "tarven $version" ] || fail "tarven and tarven-run differ in version"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
+zcat "$prefix/share/doc/tarven-rolf/changelog.gz" | head -n 1 | grep -qF "tarven-rolf ($version)" ||
+  fail "the changelog's latest entry is not $version"
 for page in tarven tarven-run; do
   file=$prefix/share/man/man6/$page.6.gz
   [ -f "$file" ] || { fail "man page $page(6) is missing"; continue; }
@@ -142,11 +149,14 @@ grep -q "MISSING TARVEN1.OVL FILE" "$work/run.err" || fail "the build tree's run
 
 # --- The installed window game, from an empty folder, shows the title --------
 # The title's sky and fields against the missing-file screen's black: the
-# share of the screen's pixels that are blue sky and that are green.
+# share of the window's pixels that are blue sky and that are green. The
+# window is taken by itself: an image of Xvfb's root shows this window's
+# pixels packed three bytes apart, while the window's own image is right.
 screen_of() {  # PROGRAM: starts it in an empty folder under Xvfb; 0 title, 1 other, 2 no picture
   rm -rf "$work/win" "$work/shot.xwd" && mkdir -p "$work/win"
   (cd "$work/win" && HOME="$work/home5" SDL_AUDIODRIVER=dummy timeout 20 xvfb-run -a \
-    -s "-screen 0 800x600x24" sh -c "\"$1\" & sleep 4; xwd -root -silent >\"$work/shot.xwd\"; kill \$!") \
+    -s "-screen 0 1024x768x24" sh -c "\"$1\" & sleep 4; w=\$(xdotool search --name 'Tarven Rolf' | head -n 1);
+      [ -z \"\$w\" ] || xwd -id \$w -silent >\"$work/shot.xwd\"; kill \$!") \
     >/dev/null 2>&1 || true
   [ -s "$work/shot.xwd" ] || return 2
   python3 - "$work/shot.xwd" <<'PY'
