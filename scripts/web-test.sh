@@ -8,7 +8,11 @@ scripts/web.sh --build-only
 scripts/setup-packages.sh chromium
 command -v npm >/dev/null || scripts/setup-packages.sh npm
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
+# The runner built for Node: the golden sessions, then script by script
+# against the native runner.
+sh tests/golden/check.sh "${TARVEN_NATIVE_BUILD:-build}/game" node build-web/tarven-run.js
 cd web
+node --test tests/runner.test.mjs
 node --test tests/node-check.test.mjs
 node --test tests/browser.test.mjs
 node --test tests/phone.test.mjs

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Tarven Rolf for the browser into build-web/site and serves it on
+# Builds Tarven Rolf for the browser into build-web/site (and the runner for
+# Node, build-web/tarven-run.js) and serves the page on
 # http://127.0.0.1:8080/ (PORT=... for another port).
 #   scripts/web.sh               build and serve
 #   scripts/web.sh --build-only  build only
@@ -21,7 +22,7 @@ export NODE_PATH=/usr/share/nodejs
 # flags are refused by the Node of Debian 12.
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTARVEN_SDL=OFF -DTARVEN_TESTS=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
-cmake --build build-web -j2 --target tarven
+cmake --build build-web -j2 --target tarven tarven-run
 
 site=build-web/site
 rm -rf "$site"

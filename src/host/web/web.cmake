@@ -32,3 +32,28 @@ target_link_options(
   -sALLOW_MEMORY_GROWTH=1
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
   "-sEXPORTED_FUNCTIONS=['_main']")
+
+# The runner under Node (node build-web/tarven-run.js SCRIPT in a game folder):
+# the headless host as in the native build, the real files of the current
+# folder (NODERAWFS), the process's environment and exit status. PNG shots
+# are written without libpng (src/host/headless/wasm).
+add_library(script STATIC src/host/headless/script.cpp)
+target_link_libraries(script PUBLIC machine)
+file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS src/host/headless/*.cpp)
+list(REMOVE_ITEM RUNNER_SOURCES ${CMAKE_SOURCE_DIR}/src/host/headless/script.cpp
+     ${CMAKE_SOURCE_DIR}/src/host/headless/png_writer.cpp)
+add_library(host_headless STATIC ${RUNNER_SOURCES} src/host/headless/wasm/png_writer.cpp)
+target_link_libraries(host_headless PUBLIC machine render script game)
+
+add_executable(tarven-run src/app/tarven_run.cpp)
+target_link_libraries(tarven-run PRIVATE game host_headless)
+set_target_properties(tarven-run PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js")
+target_link_options(
+  tarven-run PRIVATE
+  -fexceptions
+  -sNODERAWFS=1
+  -sENVIRONMENT=node
+  -sWASM_ASYNC_COMPILATION=0
+  -sEXIT_RUNTIME=1
+  -sALLOW_MEMORY_GROWTH=1
+  "--pre-js=${CMAKE_SOURCE_DIR}/src/host/headless/wasm/node_env.js")
