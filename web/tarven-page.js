@@ -217,7 +217,7 @@
   function freshState() {
     return {
       mode: 'text', frames: 0, delivered: 0, polls: 0, tones: 0, waitingForKey: false,
-      awaiting: '', ended: false, status: null, fatal: null,
+      awaiting: '', ended: false, status: null, fatal: null, titleShownMs: null,
     };
   }
 
@@ -250,6 +250,9 @@
   // --- The picture -------------------------------------------------------------
 
   function present(pixels, width, height) {
+    // When the first picture of the graphics screen (the title) was shown,
+    // in ms since the page was opened.
+    if (width === 320 && page.state.titleShownMs === null) page.state.titleShownMs = performance.now();
     if (source.width !== width || source.height !== height || !frame) {
       source.width = width;
       source.height = height;

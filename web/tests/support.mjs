@@ -23,6 +23,26 @@ const TYPES = {
 // site in a sub-folder (the page must not assume it owns the root); port 0
 // lets the system choose a free one. `requests` counts what was asked for.
 export const SITE_FOLDER = '/games/tarven/';
+
+// Any free port; or the first free one of TARVEN_TEST_PORTS ("8171-8179")
+// on a machine where each user has ports of their own.
+async function listen(server) {
+  const [first, last] = (process.env.TARVEN_TEST_PORTS || '0-0').split('-').map(Number);
+  for (let port = first; ; port++) {
+    try {
+      await new Promise((done, fail) => {
+        server.once('error', fail);
+        server.listen(port, '127.0.0.1', () => {
+          server.off('error', fail);
+          done();
+        });
+      });
+      return;
+    } catch (error) {
+      if (error.code !== 'EADDRINUSE' || port >= last) throw error;
+    }
+  }
+}
 export async function serveSite() {
   const requests = [];
   const server = createServer((request, response) => {
@@ -46,7 +66,7 @@ export async function serveSite() {
       response.writeHead(404).end();
     }
   });
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  await listen(server);
   return {
     url: `http://127.0.0.1:${server.address().port}${SITE_FOLDER}`,
     requests,
@@ -200,6 +220,7 @@ export async function launchChromium(options = {}) {
   return {
     context,
     page,
+    profile: userDataDir,
     close: async () => {
       await context.close();
       rmSync(userDataDir, { recursive: true, force: true });

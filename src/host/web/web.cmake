@@ -36,21 +36,30 @@ target_link_options(
 # The runner under Node (node build-web/tarven-run.js SCRIPT in a game folder):
 # the headless host as in the native build, the real files of the current
 # folder (NODERAWFS), the process's environment and exit status. PNG shots
-# are written without libpng (src/host/headless/wasm).
-add_library(script STATIC src/host/headless/script.cpp)
-target_link_libraries(script PUBLIC machine)
+# are written without libpng (src/host/headless/wasm). It needs no ASYNCIFY,
+# so it is built with WebAssembly's own exceptions, several times faster
+# than the emulated ones the page must use; its libraries are compiled
+# apart for that.
+set(RUNNER_EH -fwasm-exceptions)
+add_library(machine_runner STATIC ${MACHINE_SOURCES} ${FONT_SOURCE})
+target_include_directories(machine_runner PUBLIC src)
+add_library(game_runner STATIC ${GAME_SOURCES})
 file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS src/host/headless/*.cpp)
-list(REMOVE_ITEM RUNNER_SOURCES ${CMAKE_SOURCE_DIR}/src/host/headless/script.cpp
-     ${CMAKE_SOURCE_DIR}/src/host/headless/png_writer.cpp)
-add_library(host_headless STATIC ${RUNNER_SOURCES} src/host/headless/wasm/png_writer.cpp)
-target_link_libraries(host_headless PUBLIC machine render script game)
+list(REMOVE_ITEM RUNNER_SOURCES ${CMAKE_SOURCE_DIR}/src/host/headless/png_writer.cpp)
+add_library(host_runner STATIC ${RUNNER_SOURCES} src/host/render/render.cpp
+            src/host/headless/wasm/png_writer.cpp)
+foreach(lib machine_runner game_runner host_runner)
+  target_compile_options(${lib} PUBLIC ${RUNNER_EH})
+endforeach()
+target_link_libraries(game_runner PUBLIC machine_runner)
+target_link_libraries(host_runner PUBLIC machine_runner game_runner)
 
 add_executable(tarven-run src/app/tarven_run.cpp)
-target_link_libraries(tarven-run PRIVATE game host_headless)
+target_link_libraries(tarven-run PRIVATE host_runner game_runner)
 set_target_properties(tarven-run PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js")
 target_link_options(
   tarven-run PRIVATE
-  -fexceptions
+  ${RUNNER_EH}
   -sNODERAWFS=1
   -sENVIRONMENT=node
   -sWASM_ASYNC_COMPILATION=0

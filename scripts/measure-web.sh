@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Measures the browser build's figures of BENCHMARKS.md, side by side in one
+# run: the runner for Node against the native runner on a whole six-level
+# game; the page against a blank page in headless Chromium (time to the
+# title, CPU at the question and in play); the bytes the page ships.
+# Usage: scripts/measure-web.sh   (the native build in build/, or TARVEN_NATIVE_BUILD)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+native=${TARVEN_NATIVE_BUILD:-build}
+scripts/web.sh --build-only >/dev/null
+cmake --build "$native" -j2 --target tarven-run >/dev/null
+(cd web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+now_ns() { date +%s%N; }
+
+echo "## Browser build, measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores, Node $(node --version), $(chromium --version 2>/dev/null | head -n1)"
+echo
+echo "| what | figure | goal |"
+echo "|---|---|---|"
+
+# --- The runners: the whole game of measure.sh, every level to its minute --
+mkdir -p "$work/run" && cp "$native"/game/TARVEN* "$work/run/"
+{
+  echo "clock 10:20:30"; echo "idle"; echo "key n"
+  for level in 1 2 3 4 5 6; do
+    [ "$level" -gt 1 ] && echo "key c"
+    echo "wait 3s"; echo "click 50 180"; echo "wait 500ms"; echo "click 40 30"
+    echo "idle"; echo "key x"; echo "idle"
+  done
+  echo "text ab"; echo "key enter"; echo "idle"; echo "key x"; echo "idle"
+  echo "key q"; echo "idle"; echo "key x"; echo "wait 1s"
+} >"$work/game.script"
+best() {  # best of five runs of the command, in ns, process start included
+  local best_ns=0 took start
+  for i in 1 2 3 4 5; do
+    rm -f "$work/run/TARVROL.SCR"
+    start=$(now_ns)
+    (cd "$work/run" && "$@" "$work/game.script" >"$work/game.log")
+    took=$(($(now_ns) - start))
+    if [ "$best_ns" -eq 0 ] || [ "$took" -lt "$best_ns" ]; then best_ns=$took; fi
+  done
+  grep -q ' exit 0$' "$work/game.log" || { echo "the scripted game did not end well" >&2; exit 1; }
+  echo "$best_ns"
+}
+native_ns=$(best "$root/$native/tarven-run")
+wasm_ns=$(best node "$root/build-web/tarven-run.js")
+virtual_ms=$(tail -n 1 "$work/game.log" | cut -d' ' -f1)
+# Node's own start, which no script can avoid: an empty program.
+echo >"$work/empty.js"
+node_ns=$(best node "$work/empty.js")
+awk -v v="$virtual_ms" -v n="$native_ns" -v w="$wasm_ns" -v e="$node_ns" 'BEGIN {
+  printf "| runner, whole six-level game (%.1f s virtual): native `build/tarven-run` | %.1f ms (best of 5, process start included) | |\n", v / 1000, n / 1e6
+  printf "| the same under Node, `node build-web/tarven-run.js` | %.1f ms, %.2f times the native | within 3 times |\n", w / 1e6, w / n
+  printf "| the same, less Node starting an empty program (%.1f ms) | %.1f ms, %.2f times the native | |\n", e / 1e6, (w - e) / 1e6, (w - e) / n }'
+
+# --- The page against a blank page, side by side ----------------------------
+node web/bench/page.mjs
+
+# --- Bytes shipped ---------------------------------------------------------------
+total=0
+total_gz=0
+for file in build-web/site/*; do
+  size=$(stat -c %s "$file")
+  gz=$(gzip -9c "$file" | wc -c)
+  total=$((total + size))
+  total_gz=$((total_gz + gz))
+  echo "| page, $(basename "$file") | $size bytes, $gz gzipped | |"
+done
+echo "| page, every file | $total bytes, $total_gz gzipped | |"
