@@ -41,11 +41,13 @@ best() {  # best of five runs of the command, in ns, process start included
     took=$(($(now_ns) - start))
     if [ "$best_ns" -eq 0 ] || [ "$took" -lt "$best_ns" ]; then best_ns=$took; fi
   done
-  grep -q ' exit 0$' "$work/game.log" || { echo "the scripted game did not end well" >&2; exit 1; }
   echo "$best_ns"
 }
+ended_well() { grep -q ' exit 0$' "$work/game.log" || { echo "the scripted game did not end well" >&2; exit 1; }; }
 native_ns=$(best "$root/$native/tarven-run")
+ended_well
 wasm_ns=$(best node "$root/build-web/tarven-run.js")
+ended_well
 virtual_ms=$(tail -n 1 "$work/game.log" | cut -d' ' -f1)
 # Node's own start, which no script can avoid: an empty program.
 echo >"$work/empty.js"
