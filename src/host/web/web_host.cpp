@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -188,8 +189,9 @@ namespace {
 
 // Blinking text: about two phases a second, like the VGA's 16-frame blink.
 constexpr double kBlinkPhaseMs = 267;
-// The longest a wait sleeps before looking at the blink and the screen again.
-constexpr double kLongestSleepMs = 100;
+// A wait sleeps until its deadline or an event, on the text screen until
+// the blink turns; the browser's timers take at most about 24 days.
+constexpr double kLongestSleepMs = 60'000;
 // A poll lets the browser idle this long unless an event comes, as the
 // window's polling nap does: the play loop goes round about 50 times a
 // second, which reads the level clock often enough and costs little.
@@ -198,12 +200,22 @@ constexpr double kPollNapMs = 20;
 double startClockMs = 0;
 double speed = 1;  // machine time per real time; only the tests change it
 
-uint64_t renderedVersion = ~uint64_t{0};
-bool renderedGraphics = false;
-bool renderedBlink = false;
+// What the last frame was made from: the picture changes only when one of
+// these does. The machine counts every write (a clock digit drawn again, the
+// pointer hidden and shown), and most leave the picture as it was.
+struct Shown {
+  bool valid = false;
+  uint64_t version = 0;
+  bool graphics = false;
+  bool blink = false;
+  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
+  std::array<uint8_t, 768> palette{};
+  std::array<uint8_t, kTextRows * kTextColumns * 2> cells{};
+  int mouseX = 0, mouseY = 0, pointerVisibility = 0;
+};
+Shown shown;
 Picture picture;
 std::vector<uint32_t> rgba;
-std::vector<uint32_t> shown;  // the last frame handed to the page
 
 double RealMs() {
   return tarven_web_clock_ms();
@@ -213,27 +225,43 @@ bool BlinkOn() {
   return std::fmod(RealMs(), 2 * kBlinkPhaseMs) < kBlinkPhaseMs;
 }
 
-// Hands the page a new frame only when a pixel changed: the machine counts
-// every write, many of which (a clock digit drawn again, the pointer hidden
-// and shown) leave the picture as it was.
+double MsToBlinkTurn() {
+  return kBlinkPhaseMs - std::fmod(RealMs(), kBlinkPhaseMs) + 1;
+}
+
+bool LooksAsShown(bool blink) {
+  if (M.graphicsActive != shown.graphics) return false;
+  if (M.graphicsActive) {
+    return M.pixels == shown.pixels && M.palette == shown.palette && M.mouseX == shown.mouseX &&
+           M.mouseY == shown.mouseY && M.pointerVisibility == shown.pointerVisibility;
+  }
+  return blink == shown.blink && M.cells == shown.cells;
+}
+
+// Hands the page a new frame only when the picture changed.
 void Present(bool force) {
   const bool blink = BlinkOn();
-  const bool blinkMatters = !M.graphicsActive;
-  if (!force && M.screenVersion == renderedVersion && M.graphicsActive == renderedGraphics &&
-      (!blinkMatters || blink == renderedBlink)) {
+  if (!force && shown.valid && M.screenVersion == shown.version &&
+      M.graphicsActive == shown.graphics && (M.graphicsActive || blink == shown.blink)) {
     return;
   }
-  renderedVersion = M.screenVersion;
-  renderedGraphics = M.graphicsActive;
-  renderedBlink = blink;
+  shown.version = M.screenVersion;
+  if (!force && shown.valid && LooksAsShown(blink)) return;
+  shown.valid = true;
+  shown.graphics = M.graphicsActive;
+  shown.blink = blink;
+  shown.pixels = M.pixels;
+  shown.palette = M.palette;
+  shown.cells = M.cells;
+  shown.mouseX = M.mouseX;
+  shown.mouseY = M.mouseY;
+  shown.pointerVisibility = M.pointerVisibility;
   RenderScreen(M, blink, true, picture);
   // 0xAARRGGBB words become the canvas's R, G, B, A bytes.
   rgba.resize(picture.argb.size());
   std::transform(picture.argb.begin(), picture.argb.end(), rgba.begin(), [](uint32_t c) {
     return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
   });
-  if (!force && rgba == shown) return;
-  shown = rgba;
   tarven_web_present(reinterpret_cast<const uint8_t*>(rgba.data()), picture.width, picture.height);
 }
 
@@ -298,7 +326,7 @@ void Wait(int64_t deadline, WaitKind kind) {
   const int64_t left = deadline - Now();
   if (left <= 0) return;
   double ms = static_cast<double>(left) / 1e6 / speed;
-  ms = std::min(ms, kLongestSleepMs);
+  ms = std::min(ms, M.graphicsActive ? kLongestSleepMs : MsToBlinkTurn());
   tarven_web_sleep(ms, forInput ? 2 : 1, M.awaitedKeys.c_str());
   Deliver();
   Present(false);
