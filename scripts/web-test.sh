@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/web.sh --build-only
+# The native runner and the window's speaker samples, to hold the browser's against.
+cmake --build "${TARVEN_NATIVE_BUILD:-build}" -j2 --target tarven-run speaker-samples
 scripts/setup-packages.sh chromium
 command -v npm >/dev/null || scripts/setup-packages.sh npm
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
@@ -17,3 +19,4 @@ node --test tests/node-check.test.mjs
 node --test tests/browser.test.mjs
 node --test tests/phone.test.mjs
 node --test tests/site.test.mjs
+node --test tests/speaker.test.mjs

@@ -27,7 +27,7 @@ cmake --build build-web -j2 --target tarven tarven-run
 site=build-web/site
 rm -rf "$site"
 mkdir -p "$site"
-cp web/index.html web/style.css web/tarven-page.js web/manifest.webmanifest \
+cp web/index.html web/style.css web/tarven-page.js web/tarven-speaker.js web/manifest.webmanifest \
   build-web/tarven.js build-web/tarven.wasm \
   "$native/game/TARVEN1.OVL" "$native/game/TARVEN2.OVL" "$native/game/TARVEN.DAT" \
   "$native/art-preview/icon-192.png" "$native/art-preview/icon-512.png" "$site/"

@@ -7,7 +7,7 @@
 
 const VERSION = 'unstamped';
 const FILES = [
-  './', 'index.html', 'style.css', 'tarven-page.js', 'tarven.js', 'tarven.wasm',
+  './', 'index.html', 'style.css', 'tarven-page.js', 'tarven-speaker.js', 'tarven.js', 'tarven.wasm',
   'TARVEN1.OVL', 'TARVEN2.OVL', 'TARVEN.DAT', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
 ];
 // Caches belong to the whole origin: the name carries the site's folder.

@@ -46,90 +46,65 @@
   }
 
   // --- The speaker ---------------------------------------------------------
-  // One square-wave oscillator (WebAudio's is band-limited) behind an envelope
-  // that opens and closes each tone over two milliseconds, so tones do not
-  // click, and a gentle low-pass, so they are not harsh.
+  // The samples come from the game's module, drawn by the window's own
+  // synthesis; an audio worklet (tarven-speaker.js) plays them, asking for a
+  // block whenever it runs low. The page answers between the game's turns.
+  // Sound starts with the first key or tap, as browsers require.
   function createSpeaker() {
-    const LATENCY = 0.05; // seconds of scheduling headroom
-    const RAMP = 0.002;
-    let ctx = null;
-    let osc = null;
-    let env = null;
-    let offset = null; // audio time minus machine time, in seconds
+    const BLOCK = 512; // samples a block, as tarven-speaker.js has it
+    let context = null;
+    let node = null;
+    let opening = null;
 
-    function start() {
-      if (!ctx) {
-        const Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return;
-        ctx = new Context();
-        osc = ctx.createOscillator();
-        osc.type = 'square';
-        env = ctx.createGain();
-        env.gain.value = 0;
-        const filter = ctx.createBiquadFilter();
-        filter.type = 'lowpass';
-        filter.frequency.value = 6000;
-        const volume = ctx.createGain();
-        volume.gain.value = 0.12;
-        osc.connect(env).connect(filter).connect(volume).connect(ctx.destination);
-        osc.start();
-      }
-      if (ctx.state === 'suspended') ctx.resume();
+    function connect() {
+      if (window.tarven && context) window.tarven._tarven_audio_open(context.sampleRate);
     }
 
-    function running() {
-      return ctx !== null && ctx.state === 'running';
+    function feed() {
+      const module = window.tarven;
+      if (!module || !node) return;
+      const at = module._tarven_audio_fill(BLOCK) >> 2;
+      const block = module.HEAPF32.slice(at, at + BLOCK);
+      const state = page.state;
+      state.audioBlocks++;
+      for (let i = 0; i < BLOCK; i++) state.audioPeak = Math.max(state.audioPeak, Math.abs(block[i]));
+      node.port.postMessage(block, [block.buffer]);
     }
 
-    // Machine seconds to audio seconds: a steady offset, set again only when
-    // the two clocks have drifted apart, so queued tones stay back to back.
-    function audioTime(machineSeconds, nowSeconds) {
-      const expected = ctx.currentTime + LATENCY - nowSeconds;
-      if (offset === null || Math.abs(offset - expected) > 0.03) offset = expected;
-      return machineSeconds + offset;
-    }
-
-    function play(t0, t1, frequency) {
-      const ramp = Math.min(RAMP, (t1 - t0) / 4);
-      osc.frequency.setValueAtTime(frequency, t0);
-      env.gain.setValueAtTime(0, t0);
-      env.gain.linearRampToValueAtTime(1, t0 + ramp);
-      env.gain.setValueAtTime(1, t1 - ramp);
-      env.gain.linearRampToValueAtTime(0, t1);
+    async function open() {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      context = new Context({ latencyHint: 'balanced' });
+      // Worklets need a secure context (https or localhost); elsewhere the
+      // game plays silent.
+      if (!context.audioWorklet) throw new Error('no audio worklet here');
+      await context.audioWorklet.addModule('tarven-speaker.js');
+      node = new AudioWorkletNode(context, 'tarven-speaker', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+      });
+      node.port.onmessage = (event) => {
+        for (let i = 0; i < event.data; i++) feed();
+      };
+      node.connect(context.destination);
+      connect();
+      if (document.hidden) context.suspend();
     }
 
     return {
-      start,
-      pause() {
-        if (ctx) ctx.suspend();
-      },
-      resume() {
-        if (ctx) ctx.resume();
-      },
-      tone(startSeconds, nowSeconds, frequency, seconds) {
-        if (!running()) return;
-        const begin = audioTime(startSeconds, nowSeconds);
-        const t0 = Math.max(begin, ctx.currentTime);
-        const t1 = begin + seconds;
-        if (t1 - t0 < 0.001) return;
-        play(t0, t1, frequency);
-        page.state.tones++;
-      },
-      silence(atSeconds, nowSeconds) {
-        if (!running()) return;
-        const t = Math.max(audioTime(atSeconds, nowSeconds), ctx.currentTime);
-        if (env.gain.cancelAndHoldAtTime) {
-          env.gain.cancelAndHoldAtTime(t);
-          env.gain.linearRampToValueAtTime(0, t + RAMP);
-        } else {
-          env.gain.cancelScheduledValues(t);
-          env.gain.setTargetAtTime(0, t, RAMP / 3);
+      start() {
+        if (!opening) {
+          opening = open().catch((error) => console.warn('tarven: no sound: ' + error));
+        } else if (context && context.state === 'suspended' && !document.hidden) {
+          context.resume();
         }
       },
-      beep() {
-        if (!running()) return;
-        const t0 = ctx.currentTime + 0.01;
-        play(t0, t0 + 0.15, 880);
+      // A new module (a new sitting) draws its own samples.
+      connect,
+      pause() {
+        if (context) context.suspend();
+      },
+      resume() {
+        if (context) context.resume();
       },
     };
   }
@@ -218,6 +193,7 @@
     return {
       mode: 'text', frames: 0, delivered: 0, polls: 0, tones: 0, waitingForKey: false,
       awaiting: '', ended: false, status: null, fatal: null, titleShownMs: null,
+      audioBlocks: 0, audioPeak: 0,
     };
   }
 
@@ -477,6 +453,7 @@
       printErr: (text) => console.warn(text),
       onAbort: (what) => show('The game stopped: ' + what),
     });
+    page.speaker.connect();
   }
 
   // A new sitting in place: a fresh module; the score table is kept in the

@@ -167,6 +167,10 @@ void PlayTune(std::string_view music, std::string_view referenced = {});
 constexpr int64_t kPitHz = 1'193'182;
 constexpr int kPitDivisorPerPeriod = 2048;
 int64_t PeriodsToNs(int64_t periods);
+// The console beep: 800 Hz for 117 sound periods (about 0.2 s), through the
+// speaker like any tone.
+constexpr int kBeepHz = 800;
+constexpr int kBeepPeriods = 117;
 
 // ---------------------------------------------------------------------------
 // Strings, time and random numbers.

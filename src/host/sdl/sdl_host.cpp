@@ -36,9 +36,6 @@ constexpr int kPictureH = 240;
 constexpr int kDefaultScale = 3;
 // VGA blinks text at 70 frames a second, 16 frames on and 16 off.
 constexpr int64_t kBlinkCycleNs = 32 * kNsPerSecond / 70;
-// The PC's beep, through the speaker.
-constexpr int kBeepHz = 800;
-constexpr int kBeepPeriods = 117;  // about 0.2 s
 // A polling loop is woken at each change of the time of day and three times
 // between, so the clock it reads is never more than a quarter second old
 // and every second starts exactly on time.

@@ -9,8 +9,8 @@ endforeach()
 # The glyph compiler runs under Node at build time and needs the real files.
 target_link_options(tarven-fontgen PRIVATE -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0)
 
-# The speaker synthesizer is the SDL host's; the page plays tones with WebAudio.
-add_library(render STATIC src/host/render/render.cpp)
+# The picture and the speaker's synthesis, as the window's.
+add_library(render STATIC src/host/render/render.cpp src/host/render/speaker_synth.cpp)
 target_link_libraries(render PUBLIC machine)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/host/web/*.cpp)
@@ -30,7 +30,7 @@ target_link_options(
   -sEXPORT_NAME=createTarven
   -sENVIRONMENT=web,node
   -sALLOW_MEMORY_GROWTH=1
-  "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']"
   "-sEXPORTED_FUNCTIONS=['_main']")
 
 # The runner under Node (node build-web/tarven-run.js SCRIPT in a game folder):
@@ -46,7 +46,8 @@ target_include_directories(machine_runner PUBLIC src)
 add_library(game_runner STATIC ${GAME_SOURCES})
 file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS src/host/headless/*.cpp)
 list(REMOVE_ITEM RUNNER_SOURCES ${CMAKE_SOURCE_DIR}/src/host/headless/png_writer.cpp)
-add_library(host_runner STATIC ${RUNNER_SOURCES} src/host/render/render.cpp
+file(GLOB RUNNER_RENDER_SOURCES CONFIGURE_DEPENDS src/host/render/*.cpp)
+add_library(host_runner STATIC ${RUNNER_SOURCES} ${RUNNER_RENDER_SOURCES}
             src/host/headless/wasm/png_writer.cpp)
 foreach(lib machine_runner game_runner host_runner)
   target_compile_options(${lib} PUBLIC ${RUNNER_EH})

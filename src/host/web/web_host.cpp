@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "host/render/render.h"
+#include "host/web/web_audio.h"
 #include "machine/machine.h"
 
 // --- The JavaScript side ------------------------------------------------------
@@ -147,19 +148,10 @@ EM_JS(void, tarven_web_present, (const uint8_t* rgba, int width, int height), {
   p.context.putImageData(p.image, 0, 0);
 });
 
-EM_JS(void, tarven_web_tone, (double startSeconds, double nowSeconds, int frequency, double seconds), {
+// A tone began (counted for the page's tests).
+EM_JS(void, tarven_web_tone, (), {
   var p = Module.tarvenPage;
-  if (p && p.speaker) p.speaker.tone(startSeconds, nowSeconds, frequency, seconds);
-});
-
-EM_JS(void, tarven_web_silence, (double atSeconds, double nowSeconds), {
-  var p = Module.tarvenPage;
-  if (p && p.speaker) p.speaker.silence(atSeconds, nowSeconds);
-});
-
-EM_JS(void, tarven_web_beep, (), {
-  var p = Module.tarvenPage;
-  if (p && p.speaker) p.speaker.beep();
+  if (p && p.state) p.state.tones++;
 });
 
 EM_JS(void, tarven_web_mode, (int graphics), {
@@ -286,10 +278,6 @@ bool Deliver() {
   return arrived;
 }
 
-double Seconds(int64_t ns) {
-  return static_cast<double>(ns) / 1e9;
-}
-
 }  // namespace
 
 namespace web {
@@ -340,17 +328,16 @@ void Poll() {
 }
 
 void SoundQueued(int64_t start, int frequency, int periods) {
-  if (frequency == 0) return;  // a rest: the speaker is quiet anyway
-  const double seconds = Seconds(PeriodsToNs(periods)) / speed;
-  tarven_web_tone(Seconds(start) / speed, Seconds(Now()) / speed, frequency, seconds);
+  web::SoundQueued(start, frequency, periods);
+  if (frequency != 0) tarven_web_tone();
 }
 
 void SoundSilenced(int64_t at) {
-  tarven_web_silence(Seconds(at) / speed, Seconds(Now()) / speed);
+  web::SoundSilenced(at);
 }
 
 void Beep() {
-  tarven_web_beep();
+  web::SoundBeep(Now());
 }
 
 void ModeChanged(bool graphics) {

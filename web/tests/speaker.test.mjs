@@ -1,0 +1,90 @@
+// The page sounds as the window: a tone and the beep drawn by the page's
+// audio path (the game's module in Chromium, then the audio worklet) hold
+// the same samples as the window's audio path draws them
+// (build/speaker-samples). And in play, the worklet is fed samples that sound.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchChromium, serveSite, until } from './support.mjs';
+
+const root = resolve(fileURLToPath(new URL('../..', import.meta.url)));
+const native = resolve(process.env.TARVEN_NATIVE_BUILD || join(root, 'build'));
+const RATE = 48000;
+
+function windowSamples(frequency, periods, count) {
+  const bytes = execFileSync(join(native, 'speaker-samples'),
+    [RATE, frequency, periods, count].map(String), { maxBuffer: 1 << 24 });
+  return new Float32Array(bytes.buffer, bytes.byteOffset, count);
+}
+
+let server;
+let chromium;
+let page;
+
+test.before(async () => {
+  server = await serveSite();
+  chromium = await launchChromium();
+  page = chromium.page;
+  await page.goto(server.url + '?speed=20');
+  await until('the module', () => page.evaluate(() => Boolean(window.tarven)), 20000);
+});
+
+test.after(async () => {
+  await chromium?.close();
+  server?.close();
+});
+
+// The page's samples of the tone, and what its worklet plays when fed them
+// in blocks as the page feeds it (rendered offline, so nothing is late).
+function pageSamples(frequency, periods, count) {
+  return page.evaluate(async ([rate, f, p, n]) => {
+    const module = window.tarven;
+    const at = module._tarven_audio_sample_tone(rate, f, p, n) >> 2;
+    const drawn = module.HEAPF32.slice(at, at + n);
+    const context = new OfflineAudioContext(1, n, rate);
+    await context.audioWorklet.addModule('tarven-speaker.js');
+    const node = new AudioWorkletNode(context, 'tarven-speaker',
+      { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
+    for (let i = 0; i < n; i += 512) node.port.postMessage(drawn.slice(i, Math.min(n, i + 512)));
+    node.connect(context.destination);
+    await new Promise((done) => setTimeout(done, 300)); // the blocks reach the worklet
+    const played = (await context.startRendering()).getChannelData(0);
+    return { drawn: Array.from(drawn), played: Array.from(played) };
+  }, [RATE, frequency, periods, count]);
+}
+
+const CASES = [
+  { what: 'the beep', frequency: 0, periods: 0 },
+  { what: 'a 440 Hz tone', frequency: 440, periods: 200 },
+  { what: 'the clock tick (100 Hz, a tenth of a tick)', frequency: 100, periods: 3 },
+];
+
+for (const { what, frequency, periods } of CASES) {
+  test(`${what}: the page's samples are the window's`, async () => {
+    const count = RATE / 4; // a quarter second: the beep's whole sound and its fade
+    const expected = windowSamples(frequency, periods, count);
+    const { drawn, played } = await pageSamples(frequency, periods, count);
+    let peak = 0;
+    let worst = 0;
+    for (let i = 0; i < count; i++) {
+      peak = Math.max(peak, Math.abs(expected[i]));
+      worst = Math.max(worst, Math.abs(drawn[i] - expected[i]));
+    }
+    assert.ok(peak > 0.05, `the window's ${what} sounds (peak ${peak})`);
+    assert.ok(worst < 1e-6, `the module draws the window's samples (largest difference ${worst})`);
+    for (let i = 0; i < count; i++) {
+      if (played[i] !== drawn[i]) assert.fail(`the worklet plays sample ${i} as ${played[i]}, not ${drawn[i]}`);
+    }
+  });
+}
+
+test('in play the worklet is fed the game\'s sound', async () => {
+  await until('the start question', () => page.evaluate(() => window.tarvenPage.state.awaiting === 'NY'), 30000);
+  await page.keyboard.press('n'); // also the gesture that opens the sound
+  await until('sound from the game', () => page.evaluate(() => window.tarvenPage.state.audioPeak > 0.05), 20000);
+  const { audioBlocks } = await page.evaluate(() => window.tarvenPage.state);
+  assert.ok(audioBlocks > 10, `${audioBlocks} blocks fed`);
+});
