@@ -5,6 +5,7 @@
 // diverge at the first screen check after it.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -226,6 +227,39 @@ TEST(WindowRecording, ReplaysExactlyAndAMovedClickDivergesAtTheNextCheck) {
   }
   ASSERT_GT(again.size(), lastInput);
   for (size_t i = 0; i <= lastInput; ++i) EXPECT_EQ(again[i], lines[i]) << "line " << i + 1;
+}
+
+// What the window is given to record into or replay is checked before a
+// window opens: without a display, the refusal (status 2, the reason) must
+// come first.
+TEST(WindowRecording, BadRecordAndReplayFilesAreRefusedBeforeTheWindow) {
+  const fs::path dir = harness::MakeGameDir();
+  std::ofstream(dir / "bad.txt") << "wait 1s\nkey n\nexpect-screen 12\n";
+  std::ofstream(dir / "idle.txt") << "idle\n";
+  fs::create_directory(dir / "folder");
+  struct Case {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"--record missing/rec.txt", "cannot write the recording to 'missing/rec.txt'"},
+      {"--record folder", "cannot write the recording to 'folder'"},
+      {"--record=", "cannot write the recording to ''"},
+      {"--replay none.txt", "cannot read the recording 'none.txt'"},
+      {"--replay bad.txt", "bad.txt line 3: bad screen CRC '12' (eight hex digits)"},
+      {"--replay idle.txt", "idle.txt line 1: 'idle' waits on the program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string command = "cd '" + dir.string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
+                                TARVEN_SDL_PATH + "' " + c.arguments + " 2> err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string errors = harness::ReadFileBytes(dir / "err.txt");
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
