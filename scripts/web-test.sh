@@ -20,3 +20,4 @@ node --test tests/browser.test.mjs
 node --test tests/phone.test.mjs
 node --test tests/site.test.mjs
 node --test tests/speaker.test.mjs
+node --test tests/recording.test.mjs

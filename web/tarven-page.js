@@ -456,6 +456,24 @@
     page.speaker.connect();
   }
 
+  // The sitting so far, written down by the game as a script the runner
+  // replays (tarven-run FILE), saved as a file.
+  const recording = document.getElementById('recording');
+  recording.addEventListener('click', () => {
+    recording.blur(); // keep Space for the game
+    const game = window.tarven;
+    if (!game || !game._tarven_recording) return;
+    const at = game._tarven_recording();
+    let end = at;
+    while (game.HEAPU8[end] !== 0) end++;
+    const text = new TextDecoder().decode(game.HEAPU8.slice(at, end));
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    link.download = 'tarven-sitting.txt';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  });
+
   // A new sitting in place: a fresh module; the score table is kept in the
   // browser's storage and comes back with it.
   restart.addEventListener('click', () => {

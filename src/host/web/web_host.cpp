@@ -184,13 +184,14 @@ constexpr double kBlinkPhaseMs = 267;
 // A wait sleeps until its deadline or an event, on the text screen until
 // the blink turns; the browser's timers take at most about 24 days.
 constexpr double kLongestSleepMs = 60'000;
-// A poll lets the browser idle this long unless an event comes, as the
-// window's polling nap does: the play loop goes round about 50 times a
-// second, which reads the level clock often enough and costs little.
-constexpr double kPollNapMs = 20;
 
 double startClockMs = 0;
 double speed = 1;  // machine time per real time; only the tests change it
+// Machine time moves only while the game waits or polls, by the runner's
+// rule, following the page's clock without running ahead of it: a recorded
+// sitting replays exactly (see the window host).
+int64_t machineNow = 0;
+constexpr int64_t kPollStepNs = 1'000'000;  // as the runner's poll
 
 // What the last frame was made from: the picture changes only when one of
 // these does. The machine counts every write (a clock digit drawn again, the
@@ -278,6 +279,17 @@ bool Deliver() {
   return arrived;
 }
 
+// The page's clock in machine time.
+int64_t ClockNs() {
+  return static_cast<int64_t>((RealMs() - startClockMs) * speed * 1e6);
+}
+
+// Machine time catches up with the clock, staying before `deadline`: input
+// taken now is taken inside the running wait, as the runner takes it.
+void Follow(int64_t deadline) {
+  machineNow = std::max(machineNow, std::min(ClockNs(), deadline - 1));
+}
+
 }  // namespace
 
 namespace web {
@@ -304,27 +316,38 @@ void EndHost(int status) {
 namespace host {
 
 int64_t Now() {
-  return static_cast<int64_t>((RealMs() - startClockMs) * speed * 1e6);
+  return machineNow;
 }
 
 void Wait(int64_t deadline, WaitKind kind) {
+  if (deadline <= machineNow) return;
   const bool forInput = kind == WaitKind::Input;
+  Follow(deadline);
   if (Deliver() && forInput) return;
   Present(false);
-  const int64_t left = deadline - Now();
-  if (left <= 0) return;
-  double ms = static_cast<double>(left) / 1e6 / speed;
-  ms = std::min(ms, M.graphicsActive ? kLongestSleepMs : MsToBlinkTurn());
-  tarven_web_sleep(ms, forInput ? 2 : 1, M.awaitedKeys.c_str());
-  Deliver();
-  Present(false);
+  const int64_t left = deadline - ClockNs();
+  if (left > 0) {
+    double ms = static_cast<double>(left) / 1e6 / speed;
+    ms = std::min(ms, M.graphicsActive ? kLongestSleepMs : MsToBlinkTurn());
+    tarven_web_sleep(ms, forInput ? 2 : 1, M.awaitedKeys.c_str());
+    Follow(deadline);
+    if (Deliver() && forInput) return;
+    Present(false);
+  }
+  // Returning early is allowed: the game waits in a loop.
+  if (ClockNs() >= deadline) machineNow = deadline;
 }
 
 void Poll() {
+  const int64_t deadline = machineNow + kPollStepNs;
+  Follow(deadline);
   Deliver();
   Present(false);
-  tarven_web_sleep(kPollNapMs / speed, 0, "");
-  Deliver();
+  machineNow = deadline;
+  // The browser gets its turn whenever machine time is ahead of the clock;
+  // behind it (the timer's own minimum), polls run on until it has caught up.
+  const int64_t ahead = machineNow - ClockNs();
+  if (ahead > 0) tarven_web_sleep(static_cast<double>(ahead) / 1e6 / speed, 0, "");
 }
 
 void SoundQueued(int64_t start, int frequency, int periods) {
