@@ -192,6 +192,10 @@ double speed = 1;  // machine time per real time; only the tests change it
 // sitting replays exactly (see the window host).
 int64_t machineNow = 0;
 constexpr int64_t kPollStepNs = 1'000'000;  // as the runner's poll
+// However far machine time is behind the clock (a slow device, a test's
+// fast clock), the browser gets its turn at least this often.
+constexpr double kLongestBusyMs = 10;
+double lastTurnMs = 0;
 
 // What the last frame was made from: the picture changes only when one of
 // these does. The machine counts every write (a clock digit drawn again, the
@@ -279,6 +283,17 @@ bool Deliver() {
   return arrived;
 }
 
+// Gives the browser its turn (see tarven_web_sleep).
+void Sleep(double ms, int why, const char* keys) {
+  tarven_web_sleep(ms, why, keys);
+  lastTurnMs = RealMs();
+}
+
+// The browser's turn when the game has kept it waiting too long.
+void TurnIfDue(int why) {
+  if (RealMs() - lastTurnMs >= kLongestBusyMs) Sleep(0, why, "");
+}
+
 // The page's clock in machine time.
 int64_t ClockNs() {
   return static_cast<int64_t>((RealMs() - startClockMs) * speed * 1e6);
@@ -300,6 +315,7 @@ void StartHost() {
   ::umask(022);
   speed = tarven_web_speed();
   startClockMs = RealMs();
+  lastTurnMs = startClockMs;
   M.timeOfDayAtStartNs = static_cast<int64_t>(tarven_web_day_ms() * 1e6);
   tarven_web_install_files();
   tarven_web_mode(M.graphicsActive ? 1 : 0);
@@ -329,10 +345,12 @@ void Wait(int64_t deadline, WaitKind kind) {
   if (left > 0) {
     double ms = static_cast<double>(left) / 1e6 / speed;
     ms = std::min(ms, M.graphicsActive ? kLongestSleepMs : MsToBlinkTurn());
-    tarven_web_sleep(ms, forInput ? 2 : 1, M.awaitedKeys.c_str());
+    Sleep(ms, forInput ? 2 : 1, M.awaitedKeys.c_str());
     Follow(deadline);
     if (Deliver() && forInput) return;
     Present(false);
+  } else {
+    TurnIfDue(1);
   }
   // Returning early is allowed: the game waits in a loop.
   if (ClockNs() >= deadline) machineNow = deadline;
@@ -347,7 +365,11 @@ void Poll() {
   // The browser gets its turn whenever machine time is ahead of the clock;
   // behind it (the timer's own minimum), polls run on until it has caught up.
   const int64_t ahead = machineNow - ClockNs();
-  if (ahead > 0) tarven_web_sleep(static_cast<double>(ahead) / 1e6 / speed, 0, "");
+  if (ahead > 0) {
+    Sleep(static_cast<double>(ahead) / 1e6 / speed, 0, "");
+  } else {
+    TurnIfDue(0);
+  }
 }
 
 void SoundQueued(int64_t start, int frequency, int periods) {
