@@ -10,7 +10,7 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarven-record-check-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 for dir in play fresh; do
   mkdir "$work/$dir"
   cp "$build"/game/TARVEN1.OVL "$build"/game/TARVEN2.OVL "$build"/game/TARVEN.DAT "$work/$dir"/
@@ -32,14 +32,32 @@ done
 xdotool windowfocus --sync "$win"
 start=$(date +%s.%N)
 at() { sleep "$(awk -v s="$start" -v t="$1" -v n="$(date +%s.%N)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')"; }
-# A pixel of the 320 x 200 screen in the 960 x 720 window.
-click() { xdotool mousemove --window "$win" $(($1 * 3 + 1)) $(($2 * 36 / 10 + 1)) click 1; }
+# The window holds the mouse while the game shows its arrow: relative
+# motion, 2/3 of a mouse unit a window pixel across, 5/18 down. The pointer
+# is first pushed into the top-left corner of the game's limits (x 8, y 6),
+# then moved from there to the pixel (x, y).
+to() {
+  xdotool mousemove_relative -- -2000 -2000
+  sleep 0.1
+  xdotool mousemove_relative -- $(((2 * $1 - 8) * 3 / 2)) $(((($2 - 6) * 18 + 4) / 5))
+  sleep 0.2
+}
+# Into the bar: down to its edge (the game then holds the pointer in the
+# bar), then on to the slot's middle.
+slot() {
+  xdotool mousemove_relative -- -2000 -2000
+  sleep 0.1
+  xdotool mousemove_relative -- $(((2 * $1 - 8) * 3 / 2)) 700
+  sleep 0.3
+  xdotool mousemove_relative -- 0 36
+  sleep 0.2
+}
 at 11;   xdotool key n          # no instructions
-at 15.5; click 16 186           # the bar's first slot
-at 16.5; click 118 79           # a box of the board
-at 17.5; click 44 186           # the second slot
-at 18.5; click 168 79           # another box
-at 19.5; xdotool key space      # the water, then the evaluation
+at 15;   slot 16; xdotool click 1   # the bar's first slot
+at 16.5; to 118 79; xdotool click 1 # a box of the board
+at 17.5; slot 44; xdotool click 1   # the second slot
+at 19;   to 168 79; xdotool click 1 # another box
+at 20;   xdotool key space      # the water, then the evaluation
 at 34;   xdotool key x          # past the evaluation to the menu
 at 36;   xdotool key q          # quit: the closing screen
 at 38.5; xdotool key x          # the program ends
@@ -64,13 +82,17 @@ if [ $status -ne 0 ] || grep -q ' diverged ' "$work/fresh/replay.log"; then
 fi
 echo "replayed: status 0, $(grep -c '^expect-screen' "$rec") screens matched"
 
-# The second board click, two columns to the left.
-line=$(grep -n '^click$' "$rec" | sed -n 2p | cut -d: -f1)
-awk -v n=$((line - 1)) 'NR == n { $0 = "move 68 79" } { print }' "$rec" > "$work/fresh/moved.txt"
+# The first board click (the second click), two columns to the left: the
+# last pointer move before it.
+click=$(grep -n '^click$' "$rec" | sed -n 2p | cut -d: -f1)
+move=$(head -n "$click" "$rec" | grep -n '^move ' | tail -n 1 | cut -d: -f1)
+awk -v n="$move" 'NR == n { $0 = "move 68 79" } { print }' "$rec" > "$work/fresh/moved.txt"
 status=0
 (cd "$work/fresh" && "$build/tarven-run" moved.txt > moved.log) || status=$?
 if [ $status -ne 3 ]; then
-  echo "the recording with a click moved ended with status $status, not 3" >&2
+  echo "the recording with a click moved ended with status $status, not 3:" >&2
+  diff "$rec" "$work/fresh/moved.txt" >&2
+  cat "$rec" >&2
   exit 1
 fi
 echo "one click moved: status 3, $(grep -m 1 ' diverged ' "$work/fresh/moved.log" | cut -d' ' -f2-)"
