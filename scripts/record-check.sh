@@ -86,7 +86,22 @@ echo "replayed: status 0, $(grep -c '^expect-screen' "$rec") screens matched"
 # last pointer move before it.
 click=$(grep -n '^click$' "$rec" | sed -n 2p | cut -d: -f1)
 move=$(head -n "$click" "$rec" | grep -n '^move ' | tail -n 1 | cut -d: -f1)
+board=$(sed -n "${move}p" "$rec")
+case "$board" in
+  "move mouse "*) y=${board##* } ;;
+  "move "*) y=${board##* } ;;
+  *) y=-1 ;;
+esac
+if [ "$y" -lt 6 ] || [ "$y" -ge 172 ]; then
+  echo "the first board click did not land on the board ($board):" >&2
+  cat "$rec" >&2
+  exit 1
+fi
 awk -v n="$move" 'NR == n { $0 = "move 68 79" } { print }' "$rec" > "$work/fresh/moved.txt"
+if cmp -s "$rec" "$work/fresh/moved.txt"; then
+  echo "moving the click changed nothing: $board" >&2
+  exit 1
+fi
 status=0
 (cd "$work/fresh" && "$build/tarven-run" moved.txt > moved.log) || status=$?
 if [ $status -ne 3 ]; then
