@@ -51,7 +51,7 @@
   // block whenever it runs low. The page answers between the game's turns.
   // Sound starts with the first key or tap, as browsers require.
   function createSpeaker() {
-    const BLOCK = 512; // samples a block, as tarven-speaker.js has it
+    const BLOCK = 1024; // samples a block, as tarven-speaker.js has it
     let context = null;
     let node = null;
     let opening = null;
@@ -60,21 +60,30 @@
       if (window.tarven && context) window.tarven._tarven_audio_open(context.sampleRate);
     }
 
+    // A block of silence goes as its length alone: most of the time the
+    // speaker is quiet.
     function feed() {
       const module = window.tarven;
       if (!module || !node) return;
       const at = module._tarven_audio_fill(BLOCK) >> 2;
-      const block = module.HEAPF32.slice(at, at + BLOCK);
+      const samples = module.HEAPF32.subarray(at, at + BLOCK);
       const state = page.state;
       state.audioBlocks++;
-      for (let i = 0; i < BLOCK; i++) state.audioPeak = Math.max(state.audioPeak, Math.abs(block[i]));
+      let peak = 0;
+      for (let i = 0; i < BLOCK; i++) peak = Math.max(peak, Math.abs(samples[i]));
+      if (peak === 0) {
+        node.port.postMessage(BLOCK);
+        return;
+      }
+      state.audioPeak = Math.max(state.audioPeak, peak);
+      const block = samples.slice();
       node.port.postMessage(block, [block.buffer]);
     }
 
     async function open() {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
-      context = new Context({ latencyHint: 'balanced' });
+      context = new Context({ latencyHint: 'playback' });
       // Worklets need a secure context (https or localhost); elsewhere the
       // game plays silent.
       if (!context.audioWorklet) throw new Error('no audio worklet here');

@@ -1,9 +1,10 @@
 // The PC speaker's samples in the browser's audio thread: they come from the
 // game's module (the window's synthesis, web_audio.cpp) block by block, and
-// are played in order. The worklet keeps a few blocks queued and asks the
-// page for more whenever it runs low; if none came in time it plays silence.
-const BLOCK = 512; // samples a message (the page's tarven-page.js agrees)
-const LOW = 3 * BLOCK; // fewer queued than this: ask for more
+// are played in order (a block of silence comes as its length alone). The
+// worklet keeps a few blocks queued and asks the page for more whenever it
+// runs low; if none came in time it plays silence.
+const BLOCK = 1024; // samples a message (the page's tarven-page.js agrees)
+const LOW = 2 * BLOCK; // fewer queued than this: ask for more
 
 class TarvenSpeaker extends AudioWorkletProcessor {
   constructor() {
@@ -13,8 +14,9 @@ class TarvenSpeaker extends AudioWorkletProcessor {
     this.queued = 0; // samples
     this.asked = 0; // blocks asked for and not yet come
     this.port.onmessage = (event) => {
-      this.blocks.push(event.data);
-      this.queued += event.data.length;
+      const block = typeof event.data === 'number' ? new Float32Array(event.data) : event.data;
+      this.blocks.push(block);
+      this.queued += block.length;
       this.asked = Math.max(0, this.asked - 1);
     };
   }

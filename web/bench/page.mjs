@@ -64,8 +64,15 @@ const blank = await launchChromium({ viewport: { width: 1024, height: 768 } });
 const game = await launchChromium({ viewport: { width: 1024, height: 768 } });
 try {
   await blank.page.goto('data:text/html,<title>blank</title><body style="background:#101014">');
-  await game.page.goto(server.url);
-  const titleMs = await until('the title', () => game.page.evaluate(() => window.tarvenPage.state.titleShownMs), 20000);
+  // The first visit, then the best of five later ones (the service
+  // worker's copy by then).
+  const title = async () => {
+    await game.page.goto(server.url);
+    return until('the title', () => game.page.evaluate(() => window.tarvenPage.state.titleShownMs), 20000);
+  };
+  const firstMs = await title();
+  let titleMs = Infinity;
+  for (let i = 0; i < 5; i++) titleMs = Math.min(titleMs, await title());
   await until('the question', () => game.page.evaluate(() => window.tarvenPage.state.awaiting === 'NY'), 60000);
   const pair = [blank, game].map((b) => ({ profile: b.profile }));
   const question = await measure(pair);
@@ -81,7 +88,7 @@ try {
 
   const row = (what, [b, g]) => console.log(
     `| page, ${what}: renderer CPU, game and blank page side by side | ${g.renderer.toFixed(1)} % and ${b.renderer.toFixed(1)} % of a core (difference ${(g.renderer - b.renderer).toFixed(1)}); all of Chromium ${g.all.toFixed(1)} % and ${b.all.toFixed(1)} % |`);
-  console.log(`| page, opened to the title picture on the canvas (localhost) | ${titleMs.toFixed(0)} ms | under 250 ms |`);
+  console.log(`| page, opened to the title picture on the canvas (localhost) | first visit ${firstMs.toFixed(0)} ms; later visits ${titleMs.toFixed(0)} ms (best of 5) | under 250 ms |`);
   row('at the start question', question);
   row(`a level in play (${(polls / SECONDS).toFixed(0)} polls, ${(frames / SECONDS).toFixed(1)} redraws a second)`, play);
 } finally {
