@@ -4,6 +4,8 @@
 // time a fixed latency behind the clock, as the window's sound device does.
 #include "host/web/web_audio.h"
 
+#include "host/web/web_host.h"
+
 #include <emscripten.h>
 
 #include <cmath>
@@ -70,7 +72,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const float* tarven_audio_fill(int count) {
   if (!synth) return samples.data();
   // The two clocks drift apart slowly; steer towards the machine's a little
   // every block so no correction is ever heard.
-  const double target = static_cast<double>(host::Now() - kLatencyNs);
+  // By the page's clock: machine time stands still while the game sleeps.
+  const double target = static_cast<double>(web::ClockNs() - kLatencyNs);
   if (!started || std::abs(target - playedUpTo) > kResyncNs) {
     playedUpTo = target;
     started = true;

@@ -196,6 +196,12 @@ constexpr int64_t kPollStepNs = 1'000'000;  // as the runner's poll
 // fast clock), the browser gets its turn at least this often.
 constexpr double kLongestBusyMs = 10;
 double lastTurnMs = 0;
+// Once machine time has caught up with the clock, a poll lets the browser
+// idle this long (unless an event comes), and the polls then run on in a
+// burst until they have caught up again: about 50 turns a second, as the
+// window's polling, instead of one a millisecond. Machine time stays at
+// most this far behind the clock, never ahead of it.
+constexpr double kPollNapMs = 20;
 
 // What the last frame was made from: the picture changes only when one of
 // these does. The machine counts every write (a clock digit drawn again, the
@@ -294,10 +300,16 @@ void TurnIfDue(int why) {
   if (RealMs() - lastTurnMs >= kLongestBusyMs) Sleep(0, why, "");
 }
 
+}  // namespace
+
 // The page's clock in machine time.
-int64_t ClockNs() {
+int64_t web::ClockNs() {
   return static_cast<int64_t>((RealMs() - startClockMs) * speed * 1e6);
 }
+
+namespace {
+
+using web::ClockNs;
 
 // Machine time catches up with the clock, staying before `deadline`: input
 // taken now is taken inside the running wait, as the runner takes it.
@@ -366,7 +378,7 @@ void Poll() {
   // behind it (the timer's own minimum), polls run on until it has caught up.
   const int64_t ahead = machineNow - ClockNs();
   if (ahead > 0) {
-    Sleep(static_cast<double>(ahead) / 1e6 / speed, 0, "");
+    Sleep(std::max(static_cast<double>(ahead) / 1e6, kPollNapMs) / speed, 0, "");
   } else {
     TurnIfDue(0);
   }

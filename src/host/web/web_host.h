@@ -7,6 +7,8 @@
 // (ASYNCIFY), so the page stays live while the game "blocks".
 #pragma once
 
+#include <cstdint>
+
 namespace web {
 
 // Starts machine time and the time of day from the browser's clock, puts the
@@ -20,5 +22,9 @@ void StartRecording();
 
 // Shows the last screen and tells the page that the program ended.
 void EndHost(int status);
+
+// The page's clock in machine time: where machine time would be now (it
+// moves only while the game waits or polls). The speaker plays by it.
+int64_t ClockNs();
 
 }  // namespace web
