@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Measures the window game (tarven) under Xvfb, side by side with an earlier
 # build of it, in one run on one machine:
-#  - time from start to the first title picture on the screen;
+#  - time from start to the first title picture on the screen (best of 3);
 #  - peak resident memory (VmHWM);
 #  - CPU at the start question, in play at rest, and in play with the mouse
 #    moving all the time (xdotool, a relative motion every 8 ms);
-#  - the spacing of the level clock's ticks, from the sound written to a
-#    file by SDL's disk audio driver.
+#  - the spacing of the level clock's seconds: when its digits change on the
+#    screen (the tick sounds at the same update of the clock).
 # Usage: scripts/measure-window.sh [REF]
 #   REF: the build to compare against (default: the last commit before the
-#   window's input rules came in). BUILD=folder for this tree's build (build/).
+#   window's input rules came in), or BEFORE_BIN=path/to/tarven for one
+#   already built. BUILD=folder for this tree's build (build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${BUILD:-build}
-scripts/setup-packages.sh xvfb xdotool x11-apps >/dev/null
+scripts/setup-packages.sh xvfb xdotool x11-apps python3 >/dev/null
 ref=${1:-$(git log --diff-filter=A --format=%H -1 -- src/host/sdl/sdl_input.cpp)^}
 work=$(mktemp -d)
 cleanup() {
@@ -24,19 +25,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$build" -j2 --target tarven assets >/dev/null
-git worktree add --detach "$work/before" "$ref" >/dev/null 2>&1
-cmake -S "$work/before" -B "$work/before/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARVEN_TESTS=OFF >/dev/null
-cmake --build "$work/before/build" -j2 --target tarven >/dev/null
+before=${BEFORE_BIN:-}  # an earlier build's tarven, instead of building REF
+if [ -z "$before" ]; then
+  git worktree add --detach "$work/before" "$ref" >/dev/null 2>&1
+  cmake -S "$work/before" -B "$work/before/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTARVEN_TESTS=OFF "${launcher[@]}" >/dev/null
+  cmake --build "$work/before/build" -j2 --target tarven >/dev/null
+  before=$work/before/build/tarven
+fi
 
-exec 9< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+exec 9< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -br -nolisten tcp 2>/dev/null)  # -br: a black root, so only the game lights the screen
 xvfb_pid=$!
 read -r display <&9
 export DISPLAY=:$display
 clk=$(getconf CLK_TCK)
-now_ns() { date +%s%N; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 percent() { awk -v t="$1" -v hz="$clk" -v s="$2" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
 
@@ -49,30 +55,116 @@ for _ in $(seq 625); do
   echo "sleep 0.008"
 done >"$motion"
 
-# Starts BIN in a fresh game folder; sets game (pid) and wid, and title_ms.
+# Time from starting a program to the first title picture on the screen: a
+# few pixels of the screen read with Xlib every 2 ms (an xwd of the window
+# takes longer than the start itself). Prints milliseconds.
+cat >"$work/first_frame.py" <<'EOF'
+import ctypes, ctypes.util, subprocess, sys, time
+x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XGetPixel.restype = ctypes.c_ulong
+x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+display = x11.XOpenDisplay(None)
+root = x11.XDefaultRootWindow(display)
+# Nine points over the middle of a 1024 x 768 screen, inside the window.
+points = [(512 + dx, 384 + dy) for dx in (-200, 0, 200) for dy in (-150, 0, 150)]
+start = time.monotonic()
+game = subprocess.Popen(sys.argv[1:], stderr=subprocess.DEVNULL)
+found = None
+while found is None and time.monotonic() - start < 20:
+    lit = 0
+    for x, y in points:
+        image = x11.XGetImage(display, root, x, y, 1, 1, 0xFFFFFFFF, 2)
+        if image:
+            lit += (x11.XGetPixel(image, 0, 0) & 0xFFFFFF) != 0
+            x11.XDestroyImage(image)
+    if lit >= 6:
+        found = time.monotonic() - start
+    else:
+        time.sleep(0.002)
+print("%.0f" % (found * 1000) if found is not None else "none")
+game.terminate()
+game.wait()
+EOF
+
+# The moments the level clock's digits change in the window WID over SECONDS:
+# the gaps between them, in ms. The digits are the screen's top-right 16 x 8
+# pixels, found in the 4:3 picture centred in the window.
+cat >"$work/clock_digits.py" <<'EOF'
+import ctypes, ctypes.util, sys, time
+x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XGetPixel.restype = ctypes.c_ulong
+x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+display = x11.XOpenDisplay(None)
+window = int(sys.argv[1])
+root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+x11.XGetGeometry(display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                 ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth))
+pw = min(w.value, h.value * 4 // 3)
+ph = pw * 3 // 4
+left, top = (w.value - pw) // 2, (h.value - ph) // 2
+box = (left + pw * 304 // 320, top, pw * 16 // 320, ph * 8 // 200)
+
+def digits():
+    image = x11.XGetImage(display, window, box[0], box[1], box[2], box[3], 0xFFFFFFFF, 2)
+    if not image:
+        return None
+    seen = tuple(x11.XGetPixel(image, i, j) for i in range(0, box[2], 2) for j in range(0, box[3], 2))
+    x11.XDestroyImage(image)
+    return seen
+
+changes, last, end = [], digits(), time.monotonic() + float(sys.argv[2])
+while time.monotonic() < end:
+    now = digits()
+    if now != last:
+        changes.append(time.monotonic())
+        last = now
+    time.sleep(0.002)
+gaps = [(b - a) * 1000 for a, b in zip(changes, changes[1:])]
+if gaps:
+    print("%.0f to %.0f ms (%d seconds seen)" % (min(gaps), max(gaps), len(gaps)))
+else:
+    print("no change seen")
+EOF
+
+# The best of three starts, each in a fresh game folder.
+title_time() {
+  local bin=$1 best="" t
+  for _ in 1 2 3; do
+    rm -rf "$work/game" && mkdir -p "$work/game" && cp "$build"/game/TARVEN* "$work/game/"
+    t=$(cd "$work/game" && SDL_AUDIODRIVER=dummy python3 "$work/first_frame.py" "$bin")
+    if [ "$t" != none ] && { [ -z "$best" ] || [ "$t" -lt "$best" ]; }; then best=$t; fi
+    sleep 0.5
+  done
+  echo "${best:-none}"
+}
+
+# Starts BIN in a fresh game folder and waits for its window; sets game (pid) and wid.
 start_game() {
   local bin=$1 audio=$2
   rm -rf "$work/game" && mkdir -p "$work/game" && cp "$build"/game/TARVEN* "$work/game/"
-  local start
-  start=$(now_ns)
-  (cd "$work/game" && SDL_AUDIODRIVER=$audio SDL_DISKAUDIOFILE="$work/sound.raw" exec "$bin") \
+  (cd "$work/game" && SDL_AUDIODRIVER=$audio exec "$bin") \
     2>"$work/err.txt" &
   game=$!
   wid=""
-  title_ms=""
-  while [ -z "$title_ms" ] && kill -0 "$game" 2>/dev/null; do
-    [ -n "$wid" ] || wid=$(xdotool search --name 'Tarven Rolf' 2>/dev/null | head -n1 || true)
-    if [ -n "$wid" ]; then
-      xwd -id "$wid" -silent >"$work/frame.xwd" 2>/dev/null || true
-      local size lit
-      size=$(stat -c %s "$work/frame.xwd")
-      lit=$(tr -d '\0' <"$work/frame.xwd" | wc -c)
-      if [ "$size" -gt 0 ] && [ "$lit" -gt $((size / 4)) ]; then
-        title_ms=$((($(now_ns) - start) / 1000000))
-      fi
-    fi
+  while [ -z "$wid" ] && kill -0 "$game" 2>/dev/null; do
+    wid=$(xdotool search --name 'Tarven Rolf' 2>/dev/null | head -n1 || true)
+    sleep 0.05
   done
-  [ -n "$title_ms" ] || { echo "tarven ended: $(cat "$work/err.txt")" >&2; exit 1; }
+  [ -n "$wid" ] || { echo "tarven ended: $(cat "$work/err.txt")" >&2; exit 1; }
 }
 
 cpu_over() {  # seconds, while the command after it runs (or sleeps)
@@ -88,7 +180,7 @@ cpu_over() {  # seconds, while the command after it runs (or sleeps)
 start_level() {
   sleep 12  # the title animation runs about nine seconds; then the question
   local title
-  title=$(xwd -id "$wid" -silent | md5sum)
+  title=$(xwd -id "$wid" -silent | md5sum)  # to see that the key reached the game
   xdotool windowfocus --sync "$wid" key n
   sleep 3
   if [ "$(xwd -id "$wid" -silent | md5sum)" = "$title" ]; then
@@ -99,9 +191,11 @@ start_level() {
 
 measure() {
   local label=$1 bin=$2
+  local title_ms
+  title_ms=$(title_time "$bin")
   start_game "$bin" dummy
   local question rest moving peak
-  sleep 12
+  sleep 12  # the title animation runs about nine seconds; then the question
   question=$(cpu_over 10)
   xdotool windowfocus --sync "$wid" key n
   sleep 3
@@ -111,43 +205,21 @@ measure() {
   kill -TERM "$game" 2>/dev/null
   wait "$game" 2>/dev/null || true
 
-  # Ticks: a level's first twelve seconds with the sound written to a file
-  # (48 kHz float samples, as the game asks the device); each tick is a
-  # burst of 100 Hz after a second of quiet.
-  start_game "$bin" disk
+  # The level clock: when its digits change on the screen (the tick sounds at
+  # the same update), read every 2 ms over twelve seconds of play.
+  start_game "$bin" dummy
   start_level
-  sleep 12
+  local ticks
+  ticks=$(python3 "$work/clock_digits.py" "$wid" 12)
   kill -TERM "$game" 2>/dev/null
   wait "$game" 2>/dev/null || true
-  local ticks
-  ticks=$(python3 - "$work/sound.raw" <<'EOF'
-import array, sys
-samples = array.array('f')
-with open(sys.argv[1], 'rb') as f:
-    data = f.read()
-samples.frombytes(data[: len(data) // 4 * 4])
-rate = 48000
-onsets, last_loud = [], -rate
-for i, v in enumerate(samples):
-    if abs(v) > 0.05:
-        if i - last_loud > rate // 5:  # a new burst after 200 ms of quiet
-            onsets.append(i)
-        last_loud = i
-gaps = [(b - a) * 1000 / rate for a, b in zip(onsets, onsets[1:])]
-gaps = [g for g in gaps if g < 3000][1:]  # the ticks, not the start's tones
-if gaps:
-    print("%.0f to %.0f ms (%d gaps)" % (min(gaps), max(gaps), len(gaps)))
-else:
-    print("no ticks heard")
-EOF
-)
   printf '| %s | %s ms | %s MB | %s %% | %s %% | %s %% | %s |\n' "$label" "$title_ms" \
     "$((peak / 1024))" "$question" "$rest" "$moving" "$ticks"
 }
 
 echo "## Window game measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo
-echo "| build | start to title picture | peak memory | CPU at the question | CPU in play, at rest | CPU in play, mouse moving every 8 ms | level clock ticks |"
+echo "| build | start to title picture | peak memory | CPU at the question | CPU in play, at rest | CPU in play, mouse moving every 8 ms | level clock, seconds apart |"
 echo "|---|---|---|---|---|---|---|"
-measure "before ($(git rev-parse --short "$ref"))" "$work/before/build/tarven"
+measure "before (${BEFORE_BIN:-$(git rev-parse --short "$ref")})" "$before"
 measure "now ($(git rev-parse --short HEAD))" "$root/$build/tarven"
