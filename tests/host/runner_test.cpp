@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
+#include "host/headless/script.h"
 #include "support/harness.h"
 
 namespace {
@@ -159,6 +162,42 @@ TEST_F(RunnerTest, ALongLineIsEchoedShortened) {
       harness::RunScript(dir_, "wait" + std::string(5000, ' ') + "1ms\n");
   ASSERT_EQ(run.Find("> wait").size(), 1u) << run.log;
   EXPECT_EQ(run.Find("> wait")[0], "1.000 > wait" + std::string(252, ' ') + "... (5007 bytes)");
+}
+
+}  // namespace
+
+namespace {
+
+// --help shows every command of the script language with an example the
+// runner reads, every event of the log, and the rule of two clicks.
+TEST_F(RunnerTest, HelpShowsEveryCommandWithAnExampleItReads) {
+  const Invocation run = RunWithShell(dir_, "--help >help.txt");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  const std::string help = harness::ReadFileBytes(dir_ / "help.txt");
+  const size_t from = help.find("\nScript:"), to = help.find("\nLog,");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  // Example lines are indented by two spaces; their explanation follows a gap.
+  std::set<std::string> shown;
+  std::istringstream lines(help.substr(from, to - from));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
+    const std::string example = line.substr(2, line.find("  ", 2) - 2);
+    ScriptCommand command;
+    std::string error;
+    EXPECT_TRUE(ParseScriptLine(example, command, error)) << example << ": " << error;
+    shown.insert(example.substr(0, example.find(' ')));
+  }
+  for (const char* name : {"clock", "score-file", "wait", "idle", "key", "text", "move", "click",
+                           "rclick", "dump", "shot", "expect-screen"}) {
+    EXPECT_EQ(shown.count(name), 1u) << name;
+  }
+  for (const char* event : {"> COMMAND", "tone F P", "rest P", "silence", "beep", "mode graphics",
+                            "fatal MESSAGE", "exit N", "end", "diverged at line"}) {
+    EXPECT_NE(help.find("\n  " + std::string(event)), std::string::npos) << event;
+  }
+  EXPECT_NE(help.find("Two clicks with\nno wait between them"), std::string::npos);
 }
 
 }  // namespace
