@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -232,13 +233,27 @@ double MsToBlinkTurn() {
   return kBlinkPhaseMs - std::fmod(RealMs(), kBlinkPhaseMs) + 1;
 }
 
+// Equal bytes, eight at a time (the module's memcmp goes byte by byte).
+template <size_t N>
+bool Same(const std::array<uint8_t, N>& a, const std::array<uint8_t, N>& b) {
+  static_assert(N % 8 == 0);
+  for (size_t i = 0; i < N; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 bool LooksAsShown(bool blink) {
   if (M.graphicsActive != shown.graphics) return false;
   if (M.graphicsActive) {
-    return M.pixels == shown.pixels && M.palette == shown.palette && M.mouseX == shown.mouseX &&
-           M.mouseY == shown.mouseY && M.pointerVisibility == shown.pointerVisibility;
+    return Same(M.pixels, shown.pixels) && Same(M.palette, shown.palette) &&
+           M.mouseX == shown.mouseX && M.mouseY == shown.mouseY &&
+           M.pointerVisibility == shown.pointerVisibility;
   }
-  return blink == shown.blink && M.cells == shown.cells;
+  return blink == shown.blink && Same(M.cells, shown.cells);
 }
 
 // Hands the page a new frame only when the picture changed.
@@ -372,15 +387,18 @@ void Poll() {
   const int64_t deadline = machineNow + kPollStepNs;
   Follow(deadline);
   Deliver();
-  Present(false);
   machineNow = deadline;
   // The browser gets its turn whenever machine time is ahead of the clock;
   // behind it (the timer's own minimum), polls run on until it has caught up.
+  // The picture reaches the screen only when the browser has its turn, so it
+  // is looked at then, not at every poll of a burst.
   const int64_t ahead = machineNow - ClockNs();
   if (ahead > 0) {
+    Present(false);
     Sleep(std::max(static_cast<double>(ahead) / 1e6, kPollNapMs) / speed, 0, "");
-  } else {
-    TurnIfDue(0);
+  } else if (RealMs() - lastTurnMs >= kLongestBusyMs) {
+    Present(false);
+    Sleep(0, 0, "");
   }
 }
 
