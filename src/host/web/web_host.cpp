@@ -197,6 +197,10 @@ constexpr int64_t kPollStepNs = 1'000'000;  // as the runner's poll
 // fast clock), the browser gets its turn at least this often.
 constexpr double kLongestBusyMs = 10;
 double lastTurnMs = 0;
+// The page's handlers run only while the browser has its turn, so events can
+// be waiting only after a turn, or when a press stopped the last delivery:
+// the polls of a burst need not ask the page.
+bool eventsMayWait = true;
 // Once machine time has caught up with the clock, a poll lets the browser
 // idle this long (unless an event comes), and the polls then run on in a
 // burst until they have caught up again: about 50 turns a second, as the
@@ -288,6 +292,7 @@ void Present(bool force) {
 // press, so that the game reads the pointer where the click was, not where
 // the mouse went after it.
 bool Deliver() {
+  if (!eventsMayWait) return false;
   bool arrived = false;
   int a = 0, b = 0;
   for (int type; (type = tarven_web_take_event(&a, &b)) != 0;) {
@@ -301,6 +306,7 @@ bool Deliver() {
       return true;
     }
   }
+  eventsMayWait = false;
   return arrived;
 }
 
@@ -308,6 +314,7 @@ bool Deliver() {
 void Sleep(double ms, int why, const char* keys) {
   tarven_web_sleep(ms, why, keys);
   lastTurnMs = RealMs();
+  eventsMayWait = true;
 }
 
 // The browser's turn when the game has kept it waiting too long.
@@ -315,11 +322,15 @@ void TurnIfDue(int why) {
   if (RealMs() - lastTurnMs >= kLongestBusyMs) Sleep(0, why, "");
 }
 
+// The page's clock in machine time, at the page's time `realMs`.
+int64_t ClockAt(double realMs) {
+  return static_cast<int64_t>((realMs - startClockMs) * speed * 1e6);
+}
+
 }  // namespace
 
-// The page's clock in machine time.
 int64_t web::ClockNs() {
-  return static_cast<int64_t>((RealMs() - startClockMs) * speed * 1e6);
+  return ClockAt(RealMs());
 }
 
 namespace {
@@ -385,18 +396,20 @@ void Wait(int64_t deadline, WaitKind kind) {
 
 void Poll() {
   const int64_t deadline = machineNow + kPollStepNs;
-  Follow(deadline);
+  const double realMs = RealMs();  // once a poll: the clock is a call into the page
+  const int64_t clock = ClockAt(realMs);
+  machineNow = std::max(machineNow, std::min(clock, deadline - 1));
   Deliver();
   machineNow = deadline;
   // The browser gets its turn whenever machine time is ahead of the clock;
   // behind it (the timer's own minimum), polls run on until it has caught up.
   // The picture reaches the screen only when the browser has its turn, so it
   // is looked at then, not at every poll of a burst.
-  const int64_t ahead = machineNow - ClockNs();
+  const int64_t ahead = machineNow - clock;
   if (ahead > 0) {
     Present(false);
     Sleep(std::max(static_cast<double>(ahead) / 1e6, kPollNapMs) / speed, 0, "");
-  } else if (RealMs() - lastTurnMs >= kLongestBusyMs) {
+  } else if (realMs - lastTurnMs >= kLongestBusyMs) {
     Present(false);
     Sleep(0, 0, "");
   }
