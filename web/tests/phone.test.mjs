@@ -102,6 +102,7 @@ test('a whole game with taps only, then another', async () => {
 
   await awaiting('play');
   assert.deepEqual(await keysShown(), ['space', 's', 'p', 'q']);
+  assert.ok(await page.locator('#turn').isHidden(), 'the play screen reads well upright');
   const portrait = await checkLayout(PORTRAIT, 'portrait, play');
   await page.setViewportSize(LANDSCAPE);
   const landscape = await checkLayout(LANDSCAPE, 'landscape, play');
@@ -178,6 +179,10 @@ test('a whole game with taps only, then another', async () => {
   await tapKey('q');
   await awaiting('*');
   assert.equal((await state()).mode, 'text');
+  assert.ok(await page.locator('#turn').isVisible(), 'upright, the text screen asks for the phone sideways');
+  await page.setViewportSize(LANDSCAPE);
+  assert.ok(await page.locator('#turn').isHidden(), 'sideways, no need to ask');
+  await page.setViewportSize(PORTRAIT);
   await tapKey('space');
   await until('the end of the program', async () => (await state()).ended, 30000);
   assert.equal((await state()).status, 0);
