@@ -60,6 +60,13 @@ async function tapPixel(x, y) {
 
 const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
+// A turned phone: the new size, and two frames for the page to lay itself
+// out again (its resize handlers run before the next frame is drawn).
+async function turn(size) {
+  await page.setViewportSize(size);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
 // Every key, the text field when shown and every button of the bar lie
 // inside the window and off the picture.
 async function checkLayout(size, what) {
@@ -104,12 +111,12 @@ test('a whole game with taps only, then another', async () => {
   assert.deepEqual(await keysShown(), ['space', 's', 'p', 'q']);
   assert.ok(await page.locator('#turn').isHidden(), 'the play screen reads well upright');
   const portrait = await checkLayout(PORTRAIT, 'portrait, play');
-  await page.setViewportSize(LANDSCAPE);
+  await turn(LANDSCAPE);
   const landscape = await checkLayout(LANDSCAPE, 'landscape, play');
   assert.ok(landscape.width > portrait.width, 'the picture grows when the phone is turned');
   const keys = await page.locator('#keys').boundingBox();
   assert.ok(keys.x >= landscape.x + landscape.width, 'the keys beside the picture in landscape');
-  await page.setViewportSize(PORTRAIT);
+  await turn(PORTRAIT);
   assert.ok(await keyTaken('F1'), 'in play the page keeps the keys');
 
   // Level 1: a canal picked from the bar and put beside the source.
@@ -180,9 +187,9 @@ test('a whole game with taps only, then another', async () => {
   await awaiting('*');
   assert.equal((await state()).mode, 'text');
   assert.ok(await page.locator('#turn').isVisible(), 'upright, the text screen asks for the phone sideways');
-  await page.setViewportSize(LANDSCAPE);
+  await turn(LANDSCAPE);
   assert.ok(await page.locator('#turn').isHidden(), 'sideways, no need to ask');
-  await page.setViewportSize(PORTRAIT);
+  await turn(PORTRAIT);
   await tapKey('space');
   await until('the end of the program', async () => (await state()).ended, 30000);
   assert.equal((await state()).status, 0);
