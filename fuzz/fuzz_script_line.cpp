@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/headless/script.h"
+#include "machine/keyboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
@@ -38,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t ns = 0;
   if (ParseDuration(line, ns) && ns < 0) std::abort();
   Keystroke key{};
-  (void)KeyForName(line, key);
+  (void)KeystrokeForName(line, key);
   return 0;
 }

@@ -13,36 +13,38 @@
   const MOVE = 2;
   const PRESS = 3;
 
-  // Scan codes of the PC keyboard (set 1) by the DOM's names for the physical
-  // keys; each row runs on from its first code.
-  const SCAN = {
-    Escape: 0x01, Backspace: 0x0e, Tab: 0x0f, Enter: 0x1c, NumpadEnter: 0x1c, Space: 0x39,
-    F1: 0x3b, F2: 0x3c, F3: 0x3d, F4: 0x3e, F5: 0x3f, F6: 0x40, F7: 0x41, F8: 0x42,
-    F9: 0x43, F10: 0x44, F11: 0x85, F12: 0x86,
-    Home: 0x47, ArrowUp: 0x48, PageUp: 0x49, ArrowLeft: 0x4b, ArrowRight: 0x4d, End: 0x4f,
-    ArrowDown: 0x50, PageDown: 0x51, Insert: 0x52, Delete: 0x53,
+  // The DOM's names for the physical keys (KeyboardEvent.code) in the game's
+  // keyboard table; the keystrokes themselves are the game's to make.
+  const KEY_NAMES = {
+    Escape: 'esc', Backspace: 'backspace', Tab: 'tab', Enter: 'enter', Space: 'space',
+    Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']', Backslash: '\\',
+    Semicolon: ';', Quote: "'", Backquote: '`', Comma: ',', Period: '.', Slash: '/',
+    IntlBackslash: '102nd', Insert: 'ins', Home: 'home', PageUp: 'pgup', Delete: 'del',
+    End: 'end', PageDown: 'pgdn', ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left',
+    ArrowRight: 'right', NumpadDivide: 'kp/', NumpadMultiply: 'kp*', NumpadSubtract: 'kp-',
+    NumpadAdd: 'kp+', NumpadEnter: 'kpenter', NumpadDecimal: 'kp.',
   };
-  [
-    ['Digit1 Digit2 Digit3 Digit4 Digit5 Digit6 Digit7 Digit8 Digit9 Digit0 Minus Equal', 0x02],
-    ['KeyQ KeyW KeyE KeyR KeyT KeyY KeyU KeyI KeyO KeyP BracketLeft BracketRight', 0x10],
-    ['KeyA KeyS KeyD KeyF KeyG KeyH KeyJ KeyK KeyL Semicolon Quote Backquote', 0x1e],
-    ['Backslash KeyZ KeyX KeyC KeyV KeyB KeyN KeyM Comma Period Slash', 0x2b],
-  ].forEach(([names, first]) => names.split(' ').forEach((name, i) => { SCAN[name] = first + i; }));
 
-  const NAMED_ASCII = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+  function keyName(code) {
+    if (code in KEY_NAMES) return KEY_NAMES[code];
+    const match = /^(Key|Digit|Numpad|F)([A-Z0-9]+)$/.exec(code);
+    if (!match) return '';
+    const [, kind, rest] = match;
+    if (kind === 'Key') return rest.toLowerCase();
+    if (kind === 'Digit') return rest;
+    return (kind === 'Numpad' ? 'kp' : 'f') + rest;
+  }
 
-  // The keystroke a DOM key event stands for, or null for keys the PC has
-  // no keystroke for (Shift alone, media keys...).
+  // What the game is told of a key: its name in the table, the ASCII
+  // character the browser typed (0 if none) and the modifiers (1 Shift,
+  // 2 Num Lock); null for keys that mean nothing to it (Shift alone...).
   function keystroke(event) {
-    let ascii = 0;
-    if (event.key.length === 1) {
-      const code = event.key.charCodeAt(0);
-      if (code < 128) ascii = code;
-    } else if (event.key in NAMED_ASCII) {
-      ascii = NAMED_ASCII[event.key];
-    }
-    const scan = SCAN[event.code] || 0;
-    return ascii === 0 && scan === 0 ? null : [ascii, scan];
+    const name = keyName(event.code);
+    const code = event.key.length === 1 ? event.key.charCodeAt(0) : 0;
+    const typed = code < 128 ? code : 0;
+    if (!name && !typed) return null;
+    const numLock = event.getModifierState && event.getModifierState('NumLock');
+    return [name, typed, (event.shiftKey ? 1 : 0) | (numLock ? 2 : 0)];
   }
 
   // --- The speaker ---------------------------------------------------------
@@ -119,14 +121,6 @@
   }
 
   // --- Keys on the screen ------------------------------------------------------
-  // The runner's key names of the on-screen keys, as keystrokes.
-  function namedKey(name) {
-    if (name === 'space') return [32, SCAN.Space];
-    if (name === 'enter') return [13, SCAN.Enter];
-    if (/^[a-z]$/.test(name)) return [name.charCodeAt(0), SCAN['Key' + name.toUpperCase()]];
-    return null;
-  }
-
   // The keys of each question, by its letters in alphabetical order (as the
   // web host gives them), in the order the game lists them, with what each
   // does there; other letters are shown alone.
@@ -227,9 +221,9 @@
     if (page.wake) page.wake();
   }
 
+  // A key by its name in the game's keyboard table, pressed alone.
   function postKey(name) {
-    const key = namedKey(name);
-    if (key) post([KEY, key[0], key[1]]);
+    post([KEY, name, 0, 0]);
   }
 
   // --- The picture -------------------------------------------------------------
@@ -320,8 +314,7 @@
   typed.addEventListener('input', () => {
     for (const c of typed.value) {
       if (c.charCodeAt(0) >= 128) continue;
-      const key = namedKey(c.toLowerCase());
-      post([KEY, c.charCodeAt(0), key ? key[1] : 0]);
+      post([KEY, '', c.charCodeAt(0), 0]);
     }
     typed.value = '';
   });
@@ -355,7 +348,7 @@
     const key = keystroke(event);
     if (!key) return;
     event.preventDefault();
-    post([KEY, key[0], key[1]]);
+    post([KEY, ...key]);
   }, true);
 
   // The canvas in mouse units: x 0..639 (two a pixel), y 0..199.

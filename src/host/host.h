@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "machine/machine.h"
+
 namespace host {
 
 // Machine time in nanoseconds since program start; never goes backwards.
@@ -17,22 +19,20 @@ enum class WaitKind {
   Input,  // the program waits for a keystroke or mouse press (deadline may be far)
 };
 
-// Lets machine time pass until `deadline`, or, for WaitKind::Input, until an
-// input event has been delivered into the machine (PushKey, PressMouseButton).
-// The host keeps the machine's input up to date and shows the screen while
-// it waits. It may return early; callers wait in a loop.
+// Lets machine time pass until `deadline`, or, for WaitKind::Input, until a
+// keystroke or a mouse press has come. The host queues the input that
+// arrives meanwhile (QueueKey, QueueMove, QueuePress: stamped with Now(), it
+// is taken at once) and shows the screen while it waits. It may return
+// early; callers wait in a loop.
 void Wait(int64_t deadline, WaitKind kind);
 
-// A non-waiting poll of the input: the host delivers what has arrived. A
-// little time passes (headless: exactly 1 ms), so a polling loop never spins.
+// A non-waiting poll of the input: the host queues what has arrived. A
+// little time passes (1 ms, in every host), so a polling loop never spins.
 void Poll();
 
-// The speaker: a segment of the tone queue has been scheduled (frequency 0
-// is a rest), or the speaker was silenced at `at`.
-void SoundQueued(int64_t start, int frequency, int periods);
-void SoundSilenced(int64_t at);
+// The speaker: every tone, rest, beep and silencing, in the machine's order.
+void Speaker(const SpeakerEvent& event);
 
-void Beep();
 void ModeChanged(bool graphics);
 
 // The program stops on an error (after the diagnostic went to stderr).

@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "machine/machine.h"
 #include "machine/recording.h"
+#include "machine/waits.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ Keystroke TakeKey() {
 // Machine::awaitedKeys).
 void WaitForInput(std::string_view awaited) {
   M.awaitedKeys = awaited;
-  host::Wait(INT64_MAX, host::WaitKind::Input);
+  WaitUntil(INT64_MAX, host::WaitKind::Input);
   M.awaitedKeys.clear();
 }
 
@@ -36,13 +37,78 @@ int TakePresses(int& count) {
 
 // --- Host side -------------------------------------------------------------
 
-void PushKey(uint8_t ascii, uint8_t scan) {
-  recording::Keystroke(ascii, scan);
+namespace {
+
+// The BIOS beeps and drops a keystroke into a full buffer, the moment the
+// key comes.
+void KeyArrives(Keystroke key, int64_t at) {
+  recording::Keystroke(key.ascii, key.scan);
   if (M.keys.size() >= kKeyBufferSize) {
-    host::Beep();  // the BIOS beeps and drops a keystroke into a full buffer
+    host::Speaker({SpeakerEvent::Kind::Beep, at, kBeepHz, kBeepPeriods});
     return;
   }
-  M.keys.push_back({ascii, scan});
+  M.keys.push_back(key);
+}
+
+void Queue(InputEvent event) {
+  // Stamps never go backwards, so the oldest event is always the first due.
+  if (!M.input.empty()) event.at = std::max(event.at, M.input.back().at);
+  M.input.push_back(event);
+  TakeDueInput();  // an event whose moment has come is taken at once
+}
+
+}  // namespace
+
+void QueueKey(int64_t at, Keystroke key) {
+  Queue({InputEvent::Kind::Key, at, key.ascii, key.scan});
+}
+
+void QueueMove(int64_t at, int x, int y) {
+  Queue({InputEvent::Kind::Move, at, x, y});
+}
+
+void QueueMoveBy(int64_t at, int dx, int dy) {
+  Queue({InputEvent::Kind::MoveBy, at, dx, dy});
+}
+
+void QueuePress(int64_t at, int button) {
+  Queue({InputEvent::Kind::Press, at, button, 0});
+}
+
+void TakeDueInput() {
+  const int64_t now = Now();
+  while (!M.input.empty() && M.input.front().at <= now) {
+    const InputEvent e = M.input.front();
+    M.input.pop_front();
+    switch (e.kind) {
+      case InputEvent::Kind::Key:
+        KeyArrives({static_cast<uint8_t>(e.a), static_cast<uint8_t>(e.b)}, e.at);
+        break;
+      case InputEvent::Kind::Move:
+        MoveMouseTo(e.a, e.b);
+        break;
+      case InputEvent::Kind::MoveBy:
+        MoveMouseTo(M.mouseX + e.a, M.mouseY + e.b);
+        break;
+      case InputEvent::Kind::Press:
+        PressMouseButton(e.a);
+        break;
+    }
+  }
+}
+
+void WaitUntil(int64_t deadline, host::WaitKind kind) {
+  host::Wait(deadline, kind);
+  TakeDueInput();
+}
+
+void PollHost() {
+  host::Poll();
+  TakeDueInput();
+}
+
+void PushKey(uint8_t ascii, uint8_t scan) {
+  KeyArrives({ascii, scan}, Now());
 }
 
 namespace {
@@ -99,7 +165,7 @@ std::string WaitKeyIn(std::string_view allowed) {
 }
 
 void PollInput(int mouseOn, int& ascii, int& scan, int& leftPresses, int& rightPresses) {
-  host::Poll();
+  PollHost();
   ascii = 0;
   scan = 0;
   if (!M.keys.empty()) {
@@ -147,7 +213,7 @@ void WaitInput(int mouseOn, int& ascii, int& scan, int& leftPresses, int& rightP
 void WaitTicks(unsigned n) {
   int64_t noted = TickCountAt(Now());
   for (unsigned changes = 0; changes < n;) {
-    host::Wait(TickStartNs(noted + 1), host::WaitKind::Time);
+    WaitUntil(TickStartNs(noted + 1), host::WaitKind::Time);
     const int64_t tick = TickCountAt(Now());
     // A jump over several ticks is seen as one change, as a polling loop would.
     if (tick != noted) {

@@ -40,10 +40,33 @@ constexpr int kExitFatal = 70;
 // Time. Machine time is counted in nanoseconds from program start.
 
 constexpr int64_t kNsPerSecond = 1'000'000'000;
-// The PC's timer: 1,193,180 / 65,536 ticks a second.
+
+// --- Facts of the PC. Every host and tool takes them from here.
+// The clock tick counter: the timer's 1,193,180 Hz divided by 65,536, about
+// 18.2 ticks a second.
+constexpr int64_t kTickClockHz = 1'193'180;
+constexpr int64_t kTickDivisor = 65'536;
+// One tick, rounded down to the nanosecond (about 54.9 ms): how often a host
+// looks at the screen. Machine time itself uses TickCountAt, which is exact.
+constexpr int64_t kTickNs = kTickDivisor * kNsPerSecond / kTickClockHz;
+// The sound queue counts in periods of 2048 / 1,193,182 s (about 1.716 ms).
+constexpr int64_t kSoundClockHz = 1'193'182;
+constexpr int kSoundDivisorPerPeriod = 2048;
+// The console beep: 800 Hz for 117 sound periods (about 0.2 s), through the
+// speaker like any tone.
+constexpr int kBeepHz = 800;
+constexpr int kBeepPeriods = 117;
+// Blinking text: VGA blinks at 70 frames a second, 16 frames on and 16 off.
+constexpr int64_t kBlinkCycleNs = 32 * kNsPerSecond / 70;
+// Mouse units: x 0..639 across the 320 pixels (two a pixel), y 0..199.
+constexpr int kMouseUnitsX = 640;
+constexpr int kMouseUnitsY = 200;
+
 int64_t TickCountAt(int64_t ns);
 int64_t TickStartNs(int64_t tick);  // first nanosecond of the given tick
 int64_t Now();                      // host::Now()
+// Whether blinking text shows its characters at machine time `ns`.
+bool TextBlinkOn(int64_t ns);
 
 // ---------------------------------------------------------------------------
 // Screens and palette.
@@ -164,13 +187,7 @@ void Tone(int frequency, float duration);
 // Plays a text of the music language; "X" in it plays `referenced`.
 void PlayTune(std::string_view music, std::string_view referenced = {});
 
-constexpr int64_t kPitHz = 1'193'182;
-constexpr int kPitDivisorPerPeriod = 2048;
-int64_t PeriodsToNs(int64_t periods);
-// The console beep: 800 Hz for 117 sound periods (about 0.2 s), through the
-// speaker like any tone.
-constexpr int kBeepHz = 800;
-constexpr int kBeepPeriods = 117;
+int64_t PeriodsToNs(int64_t periods);  // sound periods, exact in ns (rounded down)
 
 // ---------------------------------------------------------------------------
 // Strings, time and random numbers.
@@ -203,6 +220,31 @@ struct Keystroke {
   uint8_t scan;
 };
 
+// What the speaker is told, in the order the machine decides it: a tone or
+// rest sounding from `start` for `periods` sound periods, the beep (a tone
+// of its own, logged apart; it never holds up the tone queue), or the
+// speaker silenced at `start` with everything not yet begun dropped.
+struct SpeakerEvent {
+  enum class Kind : uint8_t { Tone, Rest, Beep, Silence };
+  Kind kind = Kind::Tone;
+  int64_t start = 0;  // ns
+  int frequency = 0;  // Hz; 0 for a rest and for silence
+  int periods = 0;
+  bool operator==(const SpeakerEvent&) const = default;
+};
+
+// Input as a host saw it, stamped with the machine time it happened at.
+struct InputEvent {
+  enum class Kind : uint8_t { Key, Move, MoveBy, Press };
+  Kind kind = Kind::Key;
+  int64_t at = 0;
+  // Key: ASCII code; Move: x in mouse units; MoveBy: motion in x; Press:
+  // button (0 left, 1 right).
+  int a = 0;
+  int b = 0;  // Key: scan code; Move: y in mouse units; MoveBy: motion in y
+  bool operator==(const InputEvent&) const = default;
+};
+
 struct SoundSegment {
   int frequency;  // 0 = rest
   int periods;
@@ -228,6 +270,7 @@ struct Machine {
   // empty when not waiting for input, "*" any key, "#" keystrokes the
   // program reads one by one, else the letters a question accepts.
   std::string awaitedKeys;
+  std::deque<InputEvent> input;  // queued by the host, not yet taken (TakeDueInput)
 
   int mouseX = 320, mouseY = 100;  // mouse units, x 0..639, y 0..199
   int mouseMinX = 0, mouseMinY = 0, mouseMaxX = 639, mouseMaxY = 199;
@@ -239,6 +282,11 @@ struct Machine {
   uint64_t clockReads = 0;  // times the clock was read: a polling loop has looked
 
   std::deque<SoundSegment> sound;  // queued and sounding segments
+  // Segments queued back to back are timed from the start of their chain in
+  // whole periods, so a long tune does not drift by rounding each segment.
+  int64_t chainStart = 0;
+  int64_t chainPeriods = 0;
+  int64_t chainEnd = -1;
 
   uint32_t randomState = 0x50000;
 
@@ -248,11 +296,33 @@ struct Machine {
 
 extern Machine M;
 
-// Host side: input arriving, the mouse moving.
-void PushKey(uint8_t ascii, uint8_t scan);
-void MoveMouseTo(int x, int y);     // mouse units, held inside the limits
-void PressMouseButton(int button);  // 0 left, 1 right
-void ResetMachine();                // back to the power-on state
+// --- Host side: the one input queue.
+//
+// Hosts append every key, pointer move and button press to M.input, stamped
+// with the machine time it happened at (never earlier than the event queued
+// before it: a stamp is raised to its predecessor's). Input is taken by one
+// rule, the same in every host: TakeDueInput takes every queued event whose
+// stamp is at or before Now(), oldest first, and stops at the first one
+// still to come; a keystroke into a full buffer is dropped with a beep
+// stamped at the key's own time. It runs whenever an event is queued and
+// right after each host::Wait and host::Poll returns, so an event is taken
+// the moment its stamp has come (a live host stamps with Now(): at once; a
+// replay may queue ahead), and at each wait and poll point the game sees
+// exactly the input stamped up to that moment. Nothing else changes the
+// keyboard buffer, the pointer or the press counts, so the events and their
+// stamps, with the times the waits and polls returned, decide everything the
+// game sees.
+void QueueKey(int64_t at, Keystroke key);
+void QueueMove(int64_t at, int x, int y);      // mouse units; held inside the limits when taken
+void QueueMoveBy(int64_t at, int dx, int dy);  // motion in mouse units, from where the pointer is
+void QueuePress(int64_t at, int button);       // 0 left, 1 right
+void TakeDueInput();
+
+// What taking an event does; the machine's own tests call them directly.
+void PushKey(uint8_t ascii, uint8_t scan);  // a full buffer beeps and drops it
+void MoveMouseTo(int x, int y);             // mouse units, held inside the limits
+void PressMouseButton(int button);          // 0 left, 1 right
+void ResetMachine();                        // back to the power-on state
 // A byte of the text memory: page p's cell n is at p * 4096 + 2n (its
 // attribute one byte further). The offset must lie in the eight pages.
 uint8_t& TextMemory(int offset);

@@ -7,19 +7,11 @@
 
 #include "host/host.h"
 #include "machine/machine.h"
+#include "machine/waits.h"
 
 namespace {
 
 constexpr int kMaxPeriods = 65535;
-
-// Segments queued back to back are timed from the start of their chain in
-// whole periods, so a long tune does not drift by rounding each segment.
-struct Chain {
-  int64_t start = 0;
-  int64_t periods = 0;
-  int64_t end = -1;
-};
-Chain chain;
 
 // Periods for a length of n units of 1/400 second.
 int UnitsToPeriods(int64_t n) {
@@ -41,7 +33,7 @@ void WaitUntilLeft(int64_t left) {
     DropFinished(now);
     const int64_t deadline = QueueEnd() - left;
     if (M.sound.empty() || now >= deadline) return;
-    host::Wait(deadline, host::WaitKind::Time);
+    WaitUntil(deadline, host::WaitKind::Time);
   }
 }
 
@@ -49,11 +41,15 @@ void Schedule(int frequency, int periods) {
   const int64_t now = Now();
   DropFinished(now);
   const int64_t start = std::max(now, QueueEnd());
-  if (M.sound.empty() || start != chain.end) chain = Chain{start, 0, start};
-  chain.periods += periods;
-  chain.end = chain.start + PeriodsToNs(chain.periods);
-  M.sound.push_back({frequency, periods, start, chain.end});
-  host::SoundQueued(start, frequency, periods);
+  if (M.sound.empty() || start != M.chainEnd) {
+    M.chainStart = start;
+    M.chainPeriods = 0;
+  }
+  M.chainPeriods += periods;
+  M.chainEnd = M.chainStart + PeriodsToNs(M.chainPeriods);
+  M.sound.push_back({frequency, periods, start, M.chainEnd});
+  host::Speaker({frequency == 0 ? SpeakerEvent::Kind::Rest : SpeakerEvent::Kind::Tone, start,
+                 frequency, periods});
 }
 
 // --- The music language --------------------------------------------------------
@@ -177,7 +173,7 @@ void Tone(int frequency, float duration) {
   }
   if (duration == 0.0f) {
     M.sound.clear();
-    host::SoundSilenced(Now());
+    host::Speaker({SpeakerEvent::Kind::Silence, Now(), 0, 0});
     return;
   }
   const int units = RoundHalfEven(22.0 * static_cast<double>(duration));
@@ -195,7 +191,11 @@ void PlayTune(std::string_view music, std::string_view referenced) {
   WaitUntilLeft(PeriodsToNs(1));
 }
 
+void SpeakerBeep() {
+  host::Speaker({SpeakerEvent::Kind::Beep, Now(), kBeepHz, kBeepPeriods});
+}
+
 void Beep() {
   WaitUntilLeft(0);
-  host::Beep();
+  SpeakerBeep();
 }

@@ -16,7 +16,7 @@ constexpr int64_t kMs = 1'000'000;
 
 // Periods of the sound timer closest to a length in milliseconds.
 int PeriodsFor(double ms) {
-  return static_cast<int>(std::lround(ms * 1e-3 * kPitHz / kPitDivisorPerPeriod));
+  return static_cast<int>(std::lround(ms * 1e-3 * kSoundClockHz / kSoundDivisorPerPeriod));
 }
 
 // Renders [0, lengthMs) of machine time in blocks of an awkward size, as an

@@ -11,21 +11,19 @@ State host;
 
 namespace {
 
-void Deliver(const Input& in) {
+void Queue(const Input& in) {
   if (in.isKey) {
-    PushKey(in.ascii, in.scan);
+    QueueKey(in.at, {in.ascii, in.scan});
   } else {
-    PressMouseButton(in.button);
+    QueuePress(in.at, in.button);
   }
 }
 
-// Hands over every input due by `until`, moving time to each as it comes.
-void DeliverUntil(int64_t until) {
+// Queues every input due by `until`, stamped with its own time.
+void QueueUntil(int64_t until) {
   while (!host.scheduled.empty() && host.scheduled.front().at <= until) {
-    const Input in = host.scheduled.front();
+    Queue(host.scheduled.front());
     host.scheduled.pop_front();
-    host.now = std::max(host.now, in.at);
-    Deliver(in);
   }
 }
 
@@ -73,27 +71,33 @@ void Wait(int64_t deadline, WaitKind kind) {
     const fake::Input in = host.scheduled.front();
     host.scheduled.pop_front();
     host.now = std::max(host.now, in.at);
-    fake::Deliver(in);
+    fake::Queue(in);
     return;
   }
   const int64_t end = deadline > INT64_MAX - host.lateBy ? INT64_MAX : deadline + host.lateBy;
-  fake::DeliverUntil(end);
+  fake::QueueUntil(end);
   host.now = std::max(host.now, end);
 }
 
 void Poll() {
   host.now += fake::kMs;
-  fake::DeliverUntil(host.now);
+  fake::QueueUntil(host.now);
 }
 
-void SoundQueued(int64_t start, int frequency, int periods) {
-  host.sounds.push_back({start, frequency, periods});
-}
-void SoundSilenced(int64_t at) {
-  host.silenced.push_back(at);
-}
-void Beep() {
-  ++host.beeps;
+void Speaker(const SpeakerEvent& event) {
+  switch (event.kind) {
+    case SpeakerEvent::Kind::Tone:
+    case SpeakerEvent::Kind::Rest:
+      host.sounds.push_back({event.start, event.frequency, event.periods});
+      break;
+    case SpeakerEvent::Kind::Silence:
+      host.silenced.push_back(event.start);
+      break;
+    case SpeakerEvent::Kind::Beep:
+      ++host.beeps;
+      host.beepTimes.push_back(event.start);
+      break;
+  }
 }
 void ModeChanged(bool graphics) {
   host.modes.push_back(graphics);

@@ -37,6 +37,7 @@ struct State {
   std::vector<Sound> sounds;
   std::vector<int64_t> silenced;
   int beeps = 0;
+  std::vector<int64_t> beepTimes;
   std::vector<bool> modes;
   std::vector<std::string> fatals;
   std::vector<std::string> written;

@@ -207,3 +207,74 @@ TEST_F(MachineTest, ThePointerStaysInsideItsLimits) {
 }
 
 }  // namespace
+
+// --- The input queue: what hosts append and the one rule that takes it ------
+
+TEST_F(MachineTest, QueuedInputIsTakenOnlyOnceItsStampHasCome) {
+  QueueKey(5 * kMs, {'a', 0x1E});
+  QueueMove(5 * kMs, 100, 50);
+  QueuePress(7 * kMs, 0);
+  QueueKey(9 * kMs, {'b', 0x30});
+  fake::host.now = 6 * kMs;
+  TakeDueInput();
+  EXPECT_EQ(M.keys.size(), 1u);
+  EXPECT_EQ(M.mouseX, 100);
+  EXPECT_EQ(M.mouseY, 50);
+  EXPECT_EQ(M.leftPresses, 0);
+  ASSERT_EQ(M.input.size(), 2u);
+  // A poll is one of the machine's points: it takes what is due by its end
+  // (the fake host's poll lasts 1 ms).
+  fake::host.now = 7 * kMs;
+  EXPECT_EQ(Poll(1), (Polled{'a', 0x1E, 1, 0}));
+  EXPECT_EQ(M.input.size(), 1u);  // 'b' is still to come
+  fake::host.now = 9 * kMs;
+  TakeDueInput();
+  EXPECT_TRUE(M.input.empty());
+  EXPECT_EQ(M.keys.front().ascii, 'b');
+}
+
+TEST_F(MachineTest, QueuedInputKeepsItsOrderWhenAStampGoesBackwards) {
+  QueueKey(10 * kMs, {'x', 0x2D});
+  QueueKey(4 * kMs, {'y', 0x15});  // a late-stamped event waits behind the one before
+  EXPECT_EQ(M.input.back().at, 10 * kMs);
+  fake::host.now = 5 * kMs;
+  TakeDueInput();
+  EXPECT_TRUE(M.keys.empty());
+  fake::host.now = 10 * kMs;
+  TakeDueInput();
+  ASSERT_EQ(M.keys.size(), 2u);
+  EXPECT_EQ(M.keys[0].ascii, 'x');
+  EXPECT_EQ(M.keys[1].ascii, 'y');
+}
+
+TEST_F(MachineTest, AKeyIntoAFullBufferBeepsAtItsOwnStamp) {
+  for (int i = 0; i < 16; ++i) QueueKey(3 * kMs, {static_cast<uint8_t>('a' + i), 0});
+  fake::host.now = 20 * kMs;  // taken later: the beep still belongs to the key
+  TakeDueInput();
+  EXPECT_EQ(M.keys.size(), 15u);
+  EXPECT_EQ(fake::host.beeps, 1);
+  ASSERT_EQ(fake::host.beepTimes.size(), 1u);
+  EXPECT_EQ(fake::host.beepTimes[0], 3 * kMs);
+}
+
+TEST_F(MachineTest, WaitTicksTakesInputAtEveryReturnOfTheHost) {
+  fake::KeyAt(10 * kMs, 'k', 0x25);
+  fake::PressAt(30 * kMs, 1);
+  WaitTicks(1);
+  EXPECT_EQ(M.keys.size(), 1u);
+  EXPECT_EQ(M.rightPresses, 1);
+  EXPECT_TRUE(M.input.empty());
+}
+
+TEST_F(MachineTest, MotionIsTakenFromWhereThePointerIsThenHeldInside) {
+  MouseSetPosition(100, 100);
+  QueueMoveBy(0, 30, -20);
+  EXPECT_EQ(M.mouseX, 130);
+  EXPECT_EQ(M.mouseY, 80);
+  QueueMoveBy(0, 1000, 1000);  // the driver holds it at the limits
+  EXPECT_EQ(M.mouseX, 639);
+  EXPECT_EQ(M.mouseY, 199);
+  QueueMoveBy(0, -9, -9);  // and the hand's way back moves it at once
+  EXPECT_EQ(M.mouseX, 630);
+  EXPECT_EQ(M.mouseY, 190);
+}

@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
   }
   SpeakerSynth synth(rate);
   if (frequency == 0) {
-    synth.Queue(0, kBeepHz, kBeepPeriods);
+    synth.Play({SpeakerEvent::Kind::Beep, 0, kBeepHz, kBeepPeriods});
   } else {
-    synth.Queue(0, frequency, periods);
+    synth.Play({SpeakerEvent::Kind::Tone, 0, frequency, periods});
   }
   std::vector<float> samples(static_cast<size_t>(count));
   synth.Render(0, samples.data(), count);

@@ -18,7 +18,8 @@ const createTarven = createRequire(import.meta.url)(join(siteDir, 'tarven.js'));
 const palette = gamePalette();
 const WATER = palette[90];
 
-const KEYS = { n: [110, 0x31], q: [113, 0x10], x: [120, 0x2d], space: [32, 0x39] };
+// Keys as the page queues them: the keyboard table's name, the character typed, modifiers.
+const KEYS = { n: ['n', 110, 0], q: ['q', 113, 0], x: ['x', 120, 0], space: ['space', 32, 0] };
 
 async function startGame(assets = ASSETS) {
   const files = {};

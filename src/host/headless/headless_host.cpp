@@ -175,16 +175,17 @@ void Execute(const ScriptCommand& command) {
       return;  // echoed when its time is used up
     case CommandKind::Key:
     case CommandKind::Text:
-      for (const Keystroke& k : command.keys) PushKey(k.ascii, k.scan);
+      for (const Keystroke& k : command.keys) QueueKey(virtualNow, k);
       ++S.inputsDelivered;
       break;
     case CommandKind::Move:
-      MoveMouseTo(command.mouseUnits ? command.x : 2 * command.x, command.y);
+      QueueMove(virtualNow, command.mouseUnits ? command.x : 2 * command.x, command.y);
       break;
     case CommandKind::Click:
-      if (command.hasPosition)
-        MoveMouseTo(command.mouseUnits ? command.x : 2 * command.x, command.y);
-      PressMouseButton(command.button);
+      if (command.hasPosition) {
+        QueueMove(virtualNow, command.mouseUnits ? command.x : 2 * command.x, command.y);
+      }
+      QueuePress(virtualNow, command.button);
       ++S.inputsDelivered;
       break;
     case CommandKind::Dump:
@@ -357,24 +358,29 @@ void Poll() {
   Wait(virtualNow + kPollNs, WaitKind::Time);
 }
 
-void SoundQueued(int64_t start, int frequency, int periods) {
-  std::string event = frequency == 0
-                          ? "rest " + std::to_string(periods)
-                          : "tone " + std::to_string(frequency) + " " + std::to_string(periods);
-  if (start <= virtualNow) {
-    Log(start, event);
-  } else {
-    soundsToCome.push_back(QueuedSound{start, std::move(event)});
+void Speaker(const SpeakerEvent& event) {
+  switch (event.kind) {
+    case SpeakerEvent::Kind::Tone:
+    case SpeakerEvent::Kind::Rest: {
+      std::string text =
+          event.kind == SpeakerEvent::Kind::Rest
+              ? "rest " + std::to_string(event.periods)
+              : "tone " + std::to_string(event.frequency) + " " + std::to_string(event.periods);
+      if (event.start <= virtualNow) {
+        Log(event.start, text);
+      } else {
+        soundsToCome.push_back(QueuedSound{event.start, std::move(text)});
+      }
+      break;
+    }
+    case SpeakerEvent::Kind::Beep:
+      Log(event.start, "beep");
+      break;
+    case SpeakerEvent::Kind::Silence:
+      soundsToCome.clear();
+      Log(event.start, "silence");
+      break;
   }
-}
-
-void SoundSilenced(int64_t at) {
-  soundsToCome.clear();
-  Log(at, "silence");
-}
-
-void Beep() {
-  Log(virtualNow, "beep");
 }
 
 void ModeChanged(bool graphics) {

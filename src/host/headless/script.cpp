@@ -1,7 +1,8 @@
 #include "host/headless/script.h"
 
 #include <cmath>
-#include <cstring>
+
+#include "machine/keyboard.h"
 
 namespace {
 
@@ -120,80 +121,11 @@ bool ParseClock(std::string_view s, int64_t& ns) {
   return true;
 }
 
-struct NamedKey {
-  const char* name;
-  uint8_t ascii;
-  uint8_t scan;
-};
-
-constexpr NamedKey kNamedKeys[] = {
-    {"space", 32, 0x39}, {"enter", 13, 0x1C}, {"esc", 27, 0x01}, {"backspace", 8, 0x0E},
-    {"tab", 9, 0x0F},    {"up", 0, 0x48},     {"down", 0, 0x50}, {"left", 0, 0x4B},
-    {"right", 0, 0x4D},  {"home", 0, 0x47},   {"end", 0, 0x4F},  {"pgup", 0, 0x49},
-    {"pgdn", 0, 0x51},   {"ins", 0, 0x52},    {"del", 0, 0x53},  {"f1", 0, 0x3B},
-    {"f2", 0, 0x3C},     {"f3", 0, 0x3D},     {"f4", 0, 0x3E},   {"f5", 0, 0x3F},
-    {"f6", 0, 0x40},     {"f7", 0, 0x41},     {"f8", 0, 0x42},   {"f9", 0, 0x43},
-    {"f10", 0, 0x44},    {"f11", 0, 0x85},    {"f12", 0, 0x86},
-};
-
-// The US keyboard: each row of keys with its first scan code, unshifted and
-// shifted.
-struct KeyRow {
-  const char* plain;
-  const char* shifted;
-  uint8_t firstScan;
-};
-
-constexpr KeyRow kKeyRows[] = {
-    {"1234567890-=", "!@#$%^&*()_+", 0x02},
-    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
-};
-
 }  // namespace
 
-bool KeyForChar(char c, Keystroke& key) {
-  if (c == ' ') {
-    key = {32, 0x39};
-    return true;
-  }
-  if (c == '\t') {
-    key = {9, 0x0F};
-    return true;
-  }
-  for (const KeyRow& row : kKeyRows) {
-    for (const char* set : {row.plain, row.shifted}) {
-      if (const char* p = std::strchr(set, c); p != nullptr && c != '\0') {
-        key = {static_cast<uint8_t>(c), static_cast<uint8_t>(row.firstScan + (p - set))};
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-bool KeyForName(std::string_view name, Keystroke& key) {
-  if (name.size() == 1) return name[0] != ' ' && KeyForChar(name[0], key);
-  for (const NamedKey& k : kNamedKeys) {
-    if (name == k.name) {
-      key = {k.ascii, k.scan};
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string KeyName(uint8_t ascii, uint8_t scan) {
-  Keystroke key{};
-  const char c = static_cast<char>(ascii);
-  if (c != ' ' && KeyForChar(c, key) && key.ascii == ascii && key.scan == scan) {
-    return std::string(1, c);
-  }
-  for (const NamedKey& k : kNamedKeys) {
-    if (k.ascii == ascii && k.scan == scan) return k.name;
-  }
-  return std::to_string(ascii) + "/" + std::to_string(scan);
+  const std::string name = KeystrokeName({ascii, scan});
+  return name.empty() ? std::to_string(ascii) + "/" + std::to_string(scan) : name;
 }
 
 bool ParseDuration(std::string_view text, int64_t& ns) {
@@ -205,7 +137,7 @@ bool ParseDuration(std::string_view text, int64_t& ns) {
     unitNs = 1e9L;
     text.remove_suffix(1);
   } else if (text.ends_with("t")) {
-    unitNs = 65536e9L / 1193180.0L;
+    unitNs = static_cast<long double>(kTickDivisor) * kNsPerSecond / kTickClockHz;
     text.remove_suffix(1);
   } else {
     return false;
@@ -276,7 +208,7 @@ bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& err
     out.kind = CommandKind::Key;
     if (!wantArgs(1, 1)) return false;
     Keystroke key{};
-    if (!KeyForName(args[0], key) && !ParseRawKey(args[0], key))
+    if (!KeystrokeForName(args[0], key) && !ParseRawKey(args[0], key))
       return fail("unknown key '" + std::string(args[0]) + "'");
     out.keys.push_back(key);
   } else if (name == "text") {
@@ -284,7 +216,7 @@ bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& err
     if (restOfLine.empty()) return fail("missing argument to 'text'");
     for (char c : restOfLine) {
       Keystroke key{};
-      if (!KeyForChar(c, key)) {
+      if (!KeystrokeForChar(c, key)) {
         return fail("no key gives the character code " +
                     std::to_string(static_cast<unsigned char>(c)));
       }

@@ -48,11 +48,8 @@ bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& err
 // wait of n ticks always covers n tick changes.
 bool ParseDuration(std::string_view text, int64_t& ns);
 
-// A key name of the script ("a", "A", "enter", "f1"...) as the PC's keyboard
-// gives it: ASCII code and scan code (US layout).
-bool KeyForName(std::string_view name, Keystroke& key);
-// The keystroke of one printable character (space included).
-bool KeyForChar(char c, Keystroke& key);
+// Key names and characters are read with the machine's keyboard table
+// (KeystrokeForName, KeystrokeForChar in machine/keyboard.h).
 // The name `key` reads as this keystroke ("a", "enter"...), or its codes
 // "ASCII/SCAN" when no name gives exactly it.
 std::string KeyName(uint8_t ascii, uint8_t scan);

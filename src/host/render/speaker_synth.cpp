@@ -13,10 +13,6 @@ constexpr double kLowPassHz = 4800.0;
 constexpr double kAttackSeconds = 0.0005;
 constexpr double kReleaseSeconds = 0.003;
 
-int64_t PeriodsNs(int periods) {
-  return static_cast<int64_t>(periods) * kPitDivisorPerPeriod * kNsPerSecond / kPitHz;
-}
-
 // The correction that turns a step of the naive square into a band-limited
 // one: t is the phase since the step, dt the phase advance per sample.
 double PolyBlep(double t, double dt) {
@@ -65,12 +61,20 @@ SpeakerSynth::SpeakerSynth(int sampleRate)
 void SpeakerSynth::Queue(int64_t startNs, int frequency, int periods) {
   if (periods <= 0) return;
   Silence(startNs);
-  segments_.push_back({frequency, startNs, startNs + PeriodsNs(periods)});
+  segments_.push_back({frequency, startNs, startNs + PeriodsToNs(periods)});
 }
 
 void SpeakerSynth::Silence(int64_t atNs) {
   while (!segments_.empty() && segments_.back().start >= atNs) segments_.pop_back();
   if (!segments_.empty()) segments_.back().end = std::min(segments_.back().end, atNs);
+}
+
+void SpeakerSynth::Play(const SpeakerEvent& event) {
+  if (event.kind == SpeakerEvent::Kind::Silence) {
+    Silence(event.start);
+  } else {
+    Queue(event.start, event.frequency, event.periods);
+  }
 }
 
 int SpeakerSynth::FrequencyAt(double t) {

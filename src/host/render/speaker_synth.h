@@ -10,16 +10,21 @@
 #include <cstdint>
 #include <deque>
 
+#include "machine/machine.h"
+
 class SpeakerSynth {
  public:
   explicit SpeakerSynth(int sampleRate);
 
   // A tone (frequency > 0) or rest (0) sounding from startNs for `periods`
-  // periods of the sound timer (2048 / 1,193,182 s each). The speaker has one
+  // sound periods (PeriodsToNs). The speaker has one
   // voice: whatever was queued to sound at or after startNs gives way.
   void Queue(int64_t startNs, int frequency, int periods);
   // The speaker stops at atNs and everything queued after it is dropped.
   void Silence(int64_t atNs);
+  // What the machine told the speaker: tones, rests and the beep are queued
+  // alike, silence silences.
+  void Play(const SpeakerEvent& event);
 
   // Fills out[0..count) with the sound of machine time startNs onwards, one
   // sample every 1/sampleRate s. Consecutive calls continue each other.

@@ -4,6 +4,8 @@
 // window of any other shape gets black bars (letterbox or pillarbox).
 #pragma once
 
+#include "machine/machine.h"
+
 struct ViewRect {
   int x = 0;
   int y = 0;
@@ -34,8 +36,6 @@ ViewPoint SharpFactors(int srcW, int srcH, const ViewRect& rect, int maxW, int m
 ViewPoint WindowToGrid(const ViewRect& rect, int gridW, int gridH, int hostX, int hostY);
 
 // The mouse units (x 0..639, y 0..199) under a host position.
-constexpr int kMouseUnitsX = 640;
-constexpr int kMouseUnitsY = 200;
 inline ViewPoint WindowToMouse(const ViewRect& rect, int hostX, int hostY) {
   return WindowToGrid(rect, kMouseUnitsX, kMouseUnitsY, hostX, hostY);
 }

@@ -68,17 +68,10 @@ void CloseSound() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SoundQueued(int64_t start, int frequency, int periods) {
+void PlaySpeaker(const SpeakerEvent& event) {
   if (device == 0) return;
   SDL_LockAudioDevice(device);
-  synth->Queue(start, frequency, periods);
-  SDL_UnlockAudioDevice(device);
-}
-
-void SoundSilenced(int64_t at) {
-  if (device == 0) return;
-  SDL_LockAudioDevice(device);
-  synth->Silence(at);
+  synth->Play(event);
   SDL_UnlockAudioDevice(device);
 }
 

@@ -34,8 +34,6 @@ namespace {
 constexpr int kPictureW = 320;  // the 4:3 picture at scale 1
 constexpr int kPictureH = 240;
 constexpr int kDefaultScale = 3;
-// VGA blinks text at 70 frames a second, 16 frames on and 16 off.
-constexpr int64_t kBlinkCycleNs = 32 * kNsPerSecond / 70;
 // A polling loop is woken at each change of the time of day and three times
 // between, so the clock it reads is never more than a quarter second old
 // and every second starts exactly on time.
@@ -90,10 +88,6 @@ std::vector<InputAction> actions;
 int64_t lastArrowNs = INT64_MIN / 2;
 int fedMouseX = -1, fedMouseY = -1;  // the pointer as last set from the host
 
-bool BlinkOn(int64_t now) {
-  return now % kBlinkCycleNs < kBlinkCycleNs / 2;
-}
-
 int64_t NextBlinkFlip(int64_t now) {
   const int64_t half = kBlinkCycleNs / 2;
   return (now / half + 1) * half;
@@ -117,7 +111,7 @@ Shown WhatToShow(int64_t now, bool blinks) {
     s.mouseX = M.mouseX;
     s.mouseY = M.mouseY;
   }
-  s.blinkOn = !blinks || BlinkOn(now);
+  s.blinkOn = !blinks || TextBlinkOn(now);
   return s;
 }
 
@@ -514,16 +508,8 @@ void Poll() {
   machineNow = next;
 }
 
-void SoundQueued(int64_t start, int frequency, int periods) {
-  sdl_host::SoundQueued(start, frequency, periods);
-}
-
-void SoundSilenced(int64_t at) {
-  sdl_host::SoundSilenced(at);
-}
-
-void Beep() {
-  sdl_host::SoundQueued(Now(), kBeepHz, kBeepPeriods);
+void Speaker(const SpeakerEvent& event) {
+  PlaySpeaker(event);
 }
 
 void ModeChanged(bool) {

@@ -106,14 +106,15 @@ void InputRules::Take(const SDL_Event& event, std::vector<InputAction>& out) {
         out.push_back({InputAction::FreeMouse});
         return;
       }
-      uint8_t ascii = 0, scan = 0;
-      if (SpecialKeystroke(key, ascii, scan)) {
+      Keystroke keystroke{};
+      if (SpecialKeystroke(key, keystroke)) {
         Flush(out);
         textAllowed = false;
-        out.push_back({InputAction::Key, ascii, scan});
+        out.push_back({InputAction::Key, keystroke.ascii, keystroke.scan});
         return;
       }
-      pendingScan = PcScanCode(key.scancode);
+      const PcKey* pc = PcKeyFor(key.scancode);
+      pendingScan = pc != nullptr ? pc->scan : 0;
       return;
     }
     case SDL_KEYUP:
@@ -127,8 +128,13 @@ void InputRules::Take(const SDL_Event& event, std::vector<InputAction>& out) {
       for (const char* p = event.text.text; *p != '\0'; ++p) {
         const char c = *p;
         if (c < 32 || c > 126) continue;  // the game reads ASCII only
-        out.push_back({InputAction::Key, static_cast<uint8_t>(c),
-                       pendingScan != 0 && p[1] == '\0' ? pendingScan : ScanCodeForCharacter(c)});
+        Keystroke keystroke{static_cast<uint8_t>(c), 0};
+        if (pendingScan != 0 && p[1] == '\0') {
+          keystroke.scan = pendingScan;
+        } else {
+          KeystrokeForChar(c, keystroke);
+        }
+        out.push_back({InputAction::Key, keystroke.ascii, keystroke.scan});
       }
       pendingScan = 0;
       return;
@@ -162,22 +168,23 @@ void InputRules::Take(const SDL_Event& event, std::vector<InputAction>& out) {
 
 bool DeliverToMachine(const std::vector<InputAction>& actions) {
   bool input = false;
+  const int64_t now = Now();
   for (const InputAction& a : actions) {
     switch (a.kind) {
       case InputAction::Key:
-        PushKey(static_cast<uint8_t>(a.a), static_cast<uint8_t>(a.b));
+        QueueKey(now, {static_cast<uint8_t>(a.a), static_cast<uint8_t>(a.b)});
         input = true;
         break;
       case InputAction::MoveBy:
         // The driver holds the arrow inside the game's limits; the hand's
         // next motion back moves it back at once.
-        MoveMouseTo(M.mouseX + a.a, M.mouseY + a.b);
+        QueueMoveBy(now, a.a, a.b);
         break;
       case InputAction::MoveTo:
-        MoveMouseTo(a.a, a.b);
+        QueueMove(now, a.a, a.b);
         break;
       case InputAction::Press:
-        PressMouseButton(a.a);
+        QueuePress(now, a.a);
         input = true;
         break;
       default:

@@ -90,11 +90,11 @@ bool DeliverReplayed(int64_t now) {
   while (next < items.size() && items[next].at <= now) {
     const ReplayItem& item = items[next++];
     const ScriptCommand& c = item.command;
-    const auto place = [&c] { MoveMouseTo(c.mouseUnits ? c.x : 2 * c.x, c.y); };
+    const auto place = [&] { QueueMove(item.at, c.mouseUnits ? c.x : 2 * c.x, c.y); };
     switch (c.kind) {
       case CommandKind::Key:
       case CommandKind::Text:
-        for (const Keystroke& k : c.keys) PushKey(k.ascii, k.scan);
+        for (const Keystroke& k : c.keys) QueueKey(item.at, k);
         input = true;
         break;
       case CommandKind::Move:
@@ -102,7 +102,7 @@ bool DeliverReplayed(int64_t now) {
         break;
       case CommandKind::Click:
         if (c.hasPosition) place();
-        PressMouseButton(c.button);
+        QueuePress(item.at, c.button);
         input = true;
         break;
       case CommandKind::ExpectScreen:

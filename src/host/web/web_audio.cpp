@@ -30,30 +30,13 @@ double playedUpTo = 0;                // machine time of the next sample drawn
 bool started = false;
 std::vector<float> samples;
 
-// The machine's speaker events into a synthesis, as the window hands them
-// to its own.
-void QueueTone(SpeakerSynth& s, int64_t start, int frequency, int periods) {
-  s.Queue(start, frequency, periods);
-}
-
-void QueueBeep(SpeakerSynth& s, int64_t at) {
-  s.Queue(at, kBeepHz, kBeepPeriods);
-}
-
 }  // namespace
 
 namespace web {
 
-void SoundQueued(int64_t start, int frequency, int periods) {
-  if (synth) QueueTone(*synth, start, frequency, periods);
-}
-
-void SoundSilenced(int64_t at) {
-  if (synth) synth->Silence(at);
-}
-
-void SoundBeep(int64_t at) {
-  if (synth) QueueBeep(*synth, at);
+// The machine's speaker events, handed to the synthesis as the window does.
+void PlaySpeaker(const SpeakerEvent& event) {
+  if (synth) synth->Play(event);
 }
 
 }  // namespace web

@@ -2,12 +2,10 @@
 // synthesis and played by the page's audio worklet (web_audio.cpp).
 #pragma once
 
-#include <cstdint>
+#include "machine/machine.h"
 
 namespace web {
 
-void SoundQueued(int64_t start, int frequency, int periods);
-void SoundSilenced(int64_t at);
-void SoundBeep(int64_t at);
+void PlaySpeaker(const SpeakerEvent& event);
 
 }  // namespace web

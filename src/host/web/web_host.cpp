@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "host/render/render.h"
 #include "host/web/web_audio.h"
+#include "machine/keyboard.h"
 #include "machine/machine.h"
 
 // --- The JavaScript side ------------------------------------------------------
@@ -70,15 +71,23 @@ EM_JS(void, tarven_web_keep_file, (const char* path), {
   }
 });
 
-// Takes the oldest queued input event: 0 none, 1 key (ascii, scan), 2 mouse
-// moved (x, y in mouse units), 3 button pressed (button, 0).
-EM_JS(int, tarven_web_take_event, (int* a, int* b), {
+// Takes the oldest event the page queued: 0 none, 1 key (`name` in the
+// machine's keyboard table or "", a: the character the browser typed or 0,
+// b: modifier bits 1 Shift, 2 Num Lock), 2 mouse moved (x, y in mouse
+// units), 3 button pressed (button, 0).
+EM_JS(int, tarven_web_take_event, (int* a, int* b, char* name, int nameRoom), {
   var p = Module.tarvenPage;
   if (!p || !p.queue || p.queue.length === 0) return 0;
   var e = p.queue.shift();
   if (p.state && e[0] !== 2) p.state.delivered++;
-  HEAP32[a >> 2] = e[1];
-  HEAP32[b >> 2] = e[2];
+  if (e[0] === 1) {
+    stringToUTF8(e[1], name, nameRoom);
+    HEAP32[a >> 2] = e[2];
+    HEAP32[b >> 2] = e[3];
+  } else {
+    HEAP32[a >> 2] = e[1];
+    HEAP32[b >> 2] = e[2];
+  }
   return e[0];
 });
 
@@ -180,8 +189,6 @@ EM_JS(void, tarven_web_ended, (int status), {
 
 namespace {
 
-// Blinking text: about two phases a second, like the VGA's 16-frame blink.
-constexpr double kBlinkPhaseMs = 267;
 // A wait sleeps until its deadline or an event, on the text screen until
 // the blink turns; the browser's timers take at most about 24 days.
 constexpr double kLongestSleepMs = 60'000;
@@ -229,12 +236,10 @@ double RealMs() {
   return tarven_web_clock_ms();
 }
 
-bool BlinkOn() {
-  return std::fmod(RealMs(), 2 * kBlinkPhaseMs) < kBlinkPhaseMs;
-}
-
 double MsToBlinkTurn() {
-  return kBlinkPhaseMs - std::fmod(RealMs(), kBlinkPhaseMs) + 1;
+  const int64_t half = kBlinkCycleNs / 2;
+  const int64_t now = host::Now();
+  return static_cast<double>(half - now % half) / 1e6 / speed + 1;
 }
 
 // Equal bytes, eight at a time (the module's memcmp goes byte by byte).
@@ -262,7 +267,7 @@ bool LooksAsShown(bool blink) {
 
 // Hands the page a new frame only when the picture changed.
 void Present(bool force) {
-  const bool blink = BlinkOn();
+  const bool blink = TextBlinkOn(host::Now());
   if (!force && shown.valid && M.screenVersion == shown.version &&
       M.graphicsActive == shown.graphics && (M.graphicsActive || blink == shown.blink)) {
     return;
@@ -287,23 +292,44 @@ void Present(bool force) {
   tarven_web_present(reinterpret_cast<const uint8_t*>(rgba.data()), picture.width, picture.height);
 }
 
-// Hands the queued DOM events to the machine; true when a keystroke or a
-// button press arrived (what ends a wait for input). It stops after a
-// press, so that the game reads the pointer where the click was, not where
-// the mouse went after it.
-bool Deliver() {
+// A key the page saw, by its name in the keyboard table ("" if it has none)
+// with the character the browser typed (0 if none): a key without text of
+// its own gives the machine's keystroke, any other the character typed, or
+// its own character when nothing was typed (a key on the screen).
+bool QueuePageKey(const char* name, int typed, int modifiers) {
+  const PcKey* key = FindPcKey(name);
+  KeyModifiers mods;
+  mods.shift = (modifiers & 1) != 0;
+  mods.numLock = (modifiers & 2) != 0;
+  Keystroke keystroke{};
+  if (key != nullptr && SpecialKeystroke(*key, mods, 0, keystroke)) {
+    // as it is
+  } else if (typed != 0) {
+    if (!KeystrokeForChar(static_cast<char>(typed), keystroke)) return false;
+    if (key != nullptr) keystroke.scan = key->scan;
+  } else if (key == nullptr || !KeystrokeForName(name, keystroke)) {
+    return false;
+  }
+  QueueKey(host::Now(), keystroke);
+  return true;
+}
+
+// Queues the page's events for the machine (taken at once: their stamp is
+// now); true when a keystroke or a button press came (what ends a wait for
+// input).
+bool QueuePageEvents() {
   if (!eventsMayWait) return false;
   bool arrived = false;
   int a = 0, b = 0;
-  for (int type; (type = tarven_web_take_event(&a, &b)) != 0;) {
+  char name[16] = {};
+  for (int type; (type = tarven_web_take_event(&a, &b, name, sizeof name)) != 0;) {
     if (type == 1) {
-      PushKey(static_cast<uint8_t>(a), static_cast<uint8_t>(b));
-      arrived = true;
+      arrived = QueuePageKey(name, a, b) || arrived;
     } else if (type == 2) {
-      MoveMouseTo(a, b);
+      QueueMove(host::Now(), a, b);
     } else if (type == 3) {
-      PressMouseButton(a);
-      return true;
+      QueuePress(host::Now(), a);
+      arrived = true;
     }
   }
   eventsMayWait = false;
@@ -377,7 +403,7 @@ void Wait(int64_t deadline, WaitKind kind) {
   if (deadline <= machineNow) return;
   const bool forInput = kind == WaitKind::Input;
   Follow(deadline);
-  if (Deliver() && forInput) return;
+  if (QueuePageEvents() && forInput) return;
   Present(false);
   const int64_t left = deadline - ClockNs();
   if (left > 0) {
@@ -385,7 +411,7 @@ void Wait(int64_t deadline, WaitKind kind) {
     ms = std::min(ms, M.graphicsActive ? kLongestSleepMs : MsToBlinkTurn());
     Sleep(ms, forInput ? 2 : 1, M.awaitedKeys.c_str());
     Follow(deadline);
-    if (Deliver() && forInput) return;
+    if (QueuePageEvents() && forInput) return;
     Present(false);
   } else {
     TurnIfDue(1);
@@ -399,7 +425,7 @@ void Poll() {
   const double realMs = RealMs();  // once a poll: the clock is a call into the page
   const int64_t clock = ClockAt(realMs);
   machineNow = std::max(machineNow, std::min(clock, deadline - 1));
-  Deliver();
+  QueuePageEvents();
   machineNow = deadline;
   // The browser gets its turn whenever machine time is ahead of the clock;
   // behind it (the timer's own minimum), polls run on until it has caught up.
@@ -415,17 +441,9 @@ void Poll() {
   }
 }
 
-void SoundQueued(int64_t start, int frequency, int periods) {
-  web::SoundQueued(start, frequency, periods);
-  if (frequency != 0) tarven_web_tone();
-}
-
-void SoundSilenced(int64_t at) {
-  web::SoundSilenced(at);
-}
-
-void Beep() {
-  web::SoundBeep(Now());
+void Speaker(const SpeakerEvent& event) {
+  web::PlaySpeaker(event);
+  if (event.kind == SpeakerEvent::Kind::Tone) tarven_web_tone();
 }
 
 void ModeChanged(bool graphics) {
