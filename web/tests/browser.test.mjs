@@ -2,18 +2,14 @@
 // the title, the start question, a canal put with two clicks and flooded
 // with the space bar, all read back from the canvas through the game's own
 // palette; then the score file kept across reloads.
-import test from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import {mkdtempSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import test from 'node:test';
+import {chromium} from 'playwright-core';
 
-import { chromium } from 'playwright-core';
-
-import {
-  BOX_H, BOX_W, SLOT_Y, Screen, assetData, boxX, boxY, canalOpenToTheLeft, gamePalette,
-  serveSite, showsTextAt, slotX, sourceRow, until,
-} from './support.mjs';
+import {assetData, BOX_H, BOX_W, boxX, boxY, canalOpenToTheLeft, gamePalette, Screen, serveSite, showsTextAt, SLOT_Y, slotX, sourceRow, until,} from './support.mjs';
 
 const palette = gamePalette();
 const WATER = palette[90];
@@ -32,10 +28,16 @@ test.before(async () => {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: [
-      '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--headless=new',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
     ],
-    viewport: { width: 1024, height: 800 },
+    viewport: {width: 1024, height: 800},
   });
   page = context.pages()[0] || (await context.newPage());
   page.on('pageerror', (error) => console.error('page error:', error.message, error.stack));
@@ -50,7 +52,7 @@ test.before(async () => {
 test.after(async () => {
   await context?.close();
   server?.close();
-  if (userDataDir) rmSync(userDataDir, { recursive: true, force: true });
+  if (userDataDir) rmSync(userDataDir, {recursive: true, force: true});
 });
 
 const state = () => page.evaluate(() => window.tarvenPage.state);
@@ -63,21 +65,28 @@ async function screen() {
     for (let i = 0; i < data.length; i += 0x8000) {
       text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
     }
-    return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
+    return {width: canvas.width, height: canvas.height, rgba: btoa(text)};
   });
   return new Screen(Buffer.from(shot.rgba, 'base64'), shot.width, shot.height);
 }
 
 // The game took every key so far and waits for the next one.
-const waitsForKey = (what) => until(what, () => page.evaluate(
-  () => window.tarvenPage.state.waitingForKey && window.tarvenPage.queue.length === 0), 30000);
+const waitsForKey = (what) => until(
+    what,
+    () => page.evaluate(
+        () => window.tarvenPage.state.waitingForKey && window.tarvenPage.queue.length === 0),
+    30000);
 
 // The play loop has taken what was queued and gone round a few times.
 async function settle() {
-  const { polls } = await state();
-  await until('the play loop', () => page.evaluate(
-    (before) => window.tarvenPage.queue.length === 0 && window.tarvenPage.state.polls > before + 10,
-    polls), 30000);
+  const {polls} = await state();
+  await until(
+      'the play loop',
+      () => page.evaluate(
+          (before) =>
+              window.tarvenPage.queue.length === 0 && window.tarvenPage.state.polls > before + 10,
+          polls),
+      30000);
 }
 
 // Page coordinates of a pixel of the 320 x 200 screen, however the canvas
@@ -117,29 +126,35 @@ test('the title, a canal put with two clicks, and the water', async () => {
   await clickPixel(slotX(kind) + 12, SLOT_Y + 10);
   await settle();
   // (Its top rows may hold the arrow, moved up to the board's edge.)
-  assert.ok((await screen()).showsBlock(slotX(kind), SLOT_Y + 8, BOX_W, BOX_H - 8, playScreen, 6, 6 + 8, palette),
-    'the chosen slot shows a blank box');
+  assert.ok(
+      (await screen())
+          .showsBlock(slotX(kind), SLOT_Y + 8, BOX_W, BOX_H - 8, playScreen, 6, 6 + 8, palette),
+      'the chosen slot shows a blank box');
 
   // Put it beside the source, then take the arrow away to see the box.
   await clickPixel(boxX(1) + 12, boxY(row) + 10);
+  await settle();  // the game takes the press where the pointer is, then it goes
   const [awayX, awayY] = await at(290, 10);
   await page.mouse.move(awayX, awayY);
   await settle();
   const placed = await screen();
-  assert.ok(placed.showsBlock(boxX(1), boxY(row), BOX_W, BOX_H, playScreen, slotX(kind), SLOT_Y, palette),
-    `canal ${kind} in column 1, row ${row}`);
+  assert.ok(
+      placed.showsBlock(boxX(1), boxY(row), BOX_W, BOX_H, playScreen, slotX(kind), SLOT_Y, palette),
+      `canal ${kind} in column 1, row ${row}`);
   assert.equal(placed.count(6, 6, 305, 173, WATER), 0, 'no water yet');
 
   await page.keyboard.press('Space');
   await waitsForKey('the key after the evaluation');
   const flooded = await screen();
-  assert.ok(flooded.count(boxX(1), boxY(row), boxX(2) - 1, boxY(row + 1) - 1, WATER) > 20,
-    'the water ran into the canal');
+  assert.ok(
+      flooded.count(boxX(1), boxY(row), boxX(2) - 1, boxY(row + 1) - 1, WATER) > 20,
+      'the water ran into the canal');
   assert.ok((await state()).tones > 0, 'the speaker sounded');
 });
 
 test('the score table is kept across reloads', async () => {
-  const readScoreFile = () => page.evaluate(() => Array.from(window.tarven.FS.readFile('TARVROL.SCR')));
+  const readScoreFile = () =>
+      page.evaluate(() => Array.from(window.tarven.FS.readFile('TARVROL.SCR')));
   const kept = () => page.evaluate(() => {
     const text = localStorage.getItem('tarven:TARVROL.SCR');
     return text === null ? null : Array.from(atob(text), (c) => c.charCodeAt(0));
@@ -176,7 +191,8 @@ test('the score table is kept across reloads', async () => {
   const written = Buffer.from(await kept());
   const text = written.toString('latin1');
   assert.match(text, /^WEB,[ -]\d+ \r\n/, 'the new total heads the table');
-  assert.equal(text.slice(text.indexOf('\n') + 1), lines.slice(0, 4).join(''), 'the last entry fell out');
+  assert.equal(
+      text.slice(text.indexOf('\n') + 1), lines.slice(0, 4).join(''), 'the last entry fell out');
 
   await page.reload();
   await until('the module', () => page.evaluate(() => Boolean(window.tarven)), 15000);

@@ -4,22 +4,24 @@
 // so a level passes in moments. It checks the game's road through the web
 // host: the title and start question, a level, the water, the menu, the
 // closing screen and the exit status.
-import test from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { join } from 'node:path';
+import {createRequire} from 'node:module';
+import {join} from 'node:path';
+import test from 'node:test';
 
-import {
-  ASSETS, BOX_H, BOX_W, SLOT_Y, Screen, assetData, boxX, boxY, canalOpenToTheLeft, gamePalette,
-  readSiteFile, showsTextAt, siteDir, slotX, sourceRow, until,
-} from './support.mjs';
+import {assetData, ASSETS, BOX_H, BOX_W, boxX, boxY, canalOpenToTheLeft, gamePalette, readSiteFile, Screen, showsTextAt, siteDir, SLOT_Y, slotX, sourceRow, until,} from './support.mjs';
 
 const createTarven = createRequire(import.meta.url)(join(siteDir, 'tarven.js'));
 const palette = gamePalette();
 const WATER = palette[90];
 
 // Keys as the page queues them: the keyboard table's name, the character typed, modifiers.
-const KEYS = { n: ['n', 110, 0], q: ['q', 113, 0], x: ['x', 120, 0], space: ['space', 32, 0] };
+const KEYS = {
+  n: ['n', 110, 0],
+  q: ['q', 113, 0],
+  x: ['x', 120, 0],
+  space: ['space', 32, 0]
+};
 
 async function startGame(assets = ASSETS) {
   const files = {};
@@ -29,17 +31,26 @@ async function startGame(assets = ASSETS) {
     width: 0,
     height: 0,
     getContext: () => ({
-      createImageData: (width, height) => ({ width, height, data: new Uint8ClampedArray(width * height * 4) }),
-      putImageData: (shown) => { image = shown; },
+      createImageData: (width, height) =>
+          ({width, height, data: new Uint8ClampedArray(width * height * 4)}),
+      putImageData: (shown) => {
+        image = shown;
+      },
     }),
   };
   const page = {
-    canvas, queue: [], wake: null, files, speed: 20,
-    state: { mode: 'text', frames: 0, delivered: 0, polls: 0, waitingForKey: false, ended: false },
+    canvas,
+    queue: [],
+    wake: null,
+    files,
+    speed: 20,
+    state: {mode: 'text', frames: 0, delivered: 0, polls: 0, waitingForKey: false, ended: false},
   };
   const errors = [];
   await createTarven({
-    tarvenPage: page, wasmBinary: readSiteFile('tarven.wasm'), printErr: (text) => errors.push(text),
+    tarvenPage: page,
+    wasmBinary: readSiteFile('tarven.wasm'),
+    printErr: (text) => errors.push(text),
   });
   const state = page.state;
   return {
@@ -62,7 +73,8 @@ async function startGame(assets = ASSETS) {
     // Lets the play loop take what was queued.
     settle: async () => {
       const polls = state.polls;
-      await until('the play loop', () => page.queue.length === 0 && state.polls > polls + 10, 20000);
+      await until(
+          'the play loop', () => page.queue.length === 0 && state.polls > polls + 10, 20000);
     },
     // The game took every key so far and waits for the next one.
     waitsForKey: (what) => until(what, () => state.waitingForKey && page.queue.length === 0, 20000),
@@ -71,7 +83,7 @@ async function startGame(assets = ASSETS) {
 
 test('a level and the way out, through the web host', async () => {
   const game = await startGame();
-  const { state } = game;
+  const {state} = game;
 
   await game.waitsForKey('the start question');
   assert.equal(state.mode, 'graphics');
@@ -90,16 +102,21 @@ test('a level and the way out, through the web host', async () => {
   game.click(slotX(kind) + 12, SLOT_Y + 10);
   await game.settle();
   game.click(boxX(1) + 12, boxY(row) + 10);
-  game.move(290, 10); // the arrow away from the box
+  // The game reads the pointer where it is when it takes the press, as the
+  // PC's mouse driver gave it: the arrow goes away only after that.
+  await game.settle();
+  game.move(290, 10);  // the arrow away from the box
   await game.settle();
   const board = game.screen();
-  assert.ok(board.showsBlock(boxX(1), boxY(row), BOX_W, BOX_H, playScreen, slotX(kind), SLOT_Y, palette),
-    `canal ${kind} in column 1, row ${row}`);
+  assert.ok(
+      board.showsBlock(boxX(1), boxY(row), BOX_W, BOX_H, playScreen, slotX(kind), SLOT_Y, palette),
+      `canal ${kind} in column 1, row ${row}`);
 
   game.press('space');
   await game.waitsForKey('the key after the evaluation');
-  assert.ok(game.screen().count(boxX(1), boxY(row), boxX(2) - 1, boxY(row + 1) - 1, WATER) > 20,
-    'the water ran into the canal');
+  assert.ok(
+      game.screen().count(boxX(1), boxY(row), boxX(2) - 1, boxY(row + 1) - 1, WATER) > 20,
+      'the water ran into the canal');
 
   game.press('x');
   await game.waitsForKey('the menu between levels');
@@ -121,5 +138,7 @@ test('a missing asset file ends the program with its message', async () => {
   await until('the end of the program', () => game.state.ended, 20000);
   assert.equal(game.state.status, 1);
   assert.equal(game.state.mode, 'text');
-  assert.ok(game.errors.some((line) => line.includes('MISSING TARVEN2.OVL FILE')), game.errors.join('\n'));
+  assert.ok(
+      game.errors.some((line) => line.includes('MISSING TARVEN2.OVL FILE')),
+      game.errors.join('\n'));
 });
