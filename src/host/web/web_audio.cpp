@@ -75,9 +75,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const float* tarven_audio_sample_tone(int sample
                                                                       int periods, int count) {
   SpeakerSynth alone(sampleRate);
   if (frequency == 0) {
-    QueueBeep(alone, 0);
+    alone.Play({SpeakerEvent::Kind::Beep, 0, kBeepHz, kBeepPeriods});
   } else {
-    QueueTone(alone, 0, frequency, periods);
+    alone.Play({SpeakerEvent::Kind::Tone, 0, frequency, periods});
   }
   samples.assign(static_cast<size_t>(count), 0.0f);
   alone.Render(0, samples.data(), count);
