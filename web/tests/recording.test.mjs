@@ -34,15 +34,15 @@ test('a sitting recorded in the browser replays in the runner', async () => {
     until(what, () => page.state.waitingForKey && page.queue.length === 0, 20000);
 
   await waitsForKey('the start question');
-  send([1, 110, 0x31]); // n
+  send([1, 'n', 110, 0]); // n (the key's name, the character typed, modifiers)
   await pause(250);
   send([2, 32, 186], [3, 0, 0]); // the bar's first slot
   await pause(60);
   send([2, 237, 79], [3, 0, 0]); // a box, at an odd mouse unit
   await pause(60);
-  send([1, 113, 0x10]); // q: the quit dialog
+  send([1, 'q', 113, 0]); // q: the quit dialog
   await pause(60);
-  send([1, 113, 0x10]); // q: the closing screen
+  send([1, 'q', 113, 0]); // q: the closing screen
   await waitsForKey('the closing screen');
   await pause(60);
 
@@ -50,7 +50,7 @@ test('a sitting recorded in the browser replays in the runner', async () => {
   let end = at;
   while (game.HEAPU8[end] !== 0) end++;
   const recording = new TextDecoder().decode(game.HEAPU8.slice(at, end));
-  send([1, 120, 0x2d]);
+  send([1, 'x', 120, 0]);
   await until('the end of the program', () => page.state.ended, 20000);
 
   assert.match(recording, /^clock \d\d:\d\d:\d\d\.\d\d$/m);
