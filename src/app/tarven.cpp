@@ -53,8 +53,7 @@ void StartRecording() {
   std::string scoreFile;
   const bool haveScoreFile =
       FileExists(FindFile(ScoreFile)) != 0 && ReadWholeFile(ScoreFile, scoreFile);
-  recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, WriteRecordedLine,
-                   KeyName);
+  recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, WriteRecordedLine);
 }
 
 // --replay FILE plays in a folder of its own (the three asset files and the

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "machine/keyboard.h"
 #include "machine/machine.h"
 
 namespace recording {
@@ -23,7 +24,6 @@ constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 struct Recorder {
   bool active = false;
   LineSink sink = nullptr;
-  KeyNamer namer = nullptr;
   std::string text;
   int64_t lastInputNs = 0;  // machine time of the last line that let time pass
   bool haveCrc = false;
@@ -112,12 +112,10 @@ std::string CrcText(uint32_t crc) {
   return text;
 }
 
-void Start(int64_t timeOfDayAtStartNs, const std::string* scoreFile, LineSink sink,
-           KeyNamer namer) {
+void Start(int64_t timeOfDayAtStartNs, const std::string* scoreFile, LineSink sink) {
   R = Recorder{};
   R.active = true;
   R.sink = sink;
-  R.namer = namer;
   Line("# A sitting of Tarven Rolf. Replay it with: tarven-run FILE (or tarven --replay FILE)");
   const int64_t hundredths = timeOfDayAtStartNs / (kNsPerSecond / 100);
   char clock[32];
@@ -169,8 +167,9 @@ const std::string& Text() {
 void Keystroke(uint8_t ascii, uint8_t scan) {
   if (!R.active) return;
   BeforeInput();
-  Line("key " + (R.namer != nullptr ? R.namer(ascii, scan)
-                                    : std::to_string(ascii) + "/" + std::to_string(scan)));
+  // By the keyboard table's name where one gives exactly this keystroke.
+  const std::string name = KeystrokeName({ascii, scan});
+  Line("key " + (name.empty() ? std::to_string(ascii) + "/" + std::to_string(scan) : name));
 }
 
 void Pointer(int x, int y) {

@@ -27,14 +27,12 @@ std::string CrcText(uint32_t crc);
 // Where finished lines go as they are written (the window appends them to
 // its file and flushes); may be null, the text is kept either way.
 using LineSink = void (*)(std::string_view line);
-// The script's name of a keystroke; null writes every key by its codes.
-using KeyNamer = std::string (*)(uint8_t ascii, uint8_t scan);
 
 // Starts writing down a sitting that begins now, at machine time 0.
 // `timeOfDayAtStartNs` must be a whole number of hundredths of a second (the
 // host rounds its clock to it); `scoreFile` holds the score file's bytes, or
 // is null when the folder has none.
-void Start(int64_t timeOfDayAtStartNs, const std::string* scoreFile, LineSink sink, KeyNamer namer);
+void Start(int64_t timeOfDayAtStartNs, const std::string* scoreFile, LineSink sink);
 bool Active();
 // The sitting is over: a closing comment, after a last check of the screen
 // at the current machine time unless the program ended by itself (the window

@@ -162,7 +162,7 @@ std::string RecordSitting(void (*hands)(), const std::string& replay = "") {
     EXPECT_TRUE(sdl_host::ReadReplay("replay.txt", items, error)) << error;
     sdl_host::StartReplay(std::move(items.items));
   }
-  recording::Start(M.timeOfDayAtStartNs, nullptr, nullptr, KeyName);
+  recording::Start(M.timeOfDayAtStartNs, nullptr, nullptr);
   std::thread player(hands);
   const int status = RunGame();
   player.join();

@@ -54,6 +54,7 @@ test('a sitting recorded in the browser replays in the runner', async () => {
   await until('the end of the program', () => page.state.ended, 20000);
 
   assert.match(recording, /^clock \d\d:\d\d:\d\d\.\d\d$/m);
+  assert.match(recording, /^key n$/m); // by the keyboard table's name
   assert.match(recording, /^move mouse 237 79$/m);
   assert.ok((recording.match(/^expect-screen /gm) || []).length >= 4, recording);
 

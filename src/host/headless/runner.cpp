@@ -29,8 +29,7 @@ int RunScripted(int (*program)(), std::istream& script, std::ostream& log) {
     std::string scoreFile;
     const bool haveScoreFile =
         FileExists(FindFile(ScoreFile)) != 0 && ReadWholeFile(ScoreFile, scoreFile);
-    recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, recordSink,
-                     KeyName);
+    recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, recordSink);
   }
   int status = 0;
   try {

@@ -123,11 +123,6 @@ bool ParseClock(std::string_view s, int64_t& ns) {
 
 }  // namespace
 
-std::string KeyName(uint8_t ascii, uint8_t scan) {
-  const std::string name = KeystrokeName({ascii, scan});
-  return name.empty() ? std::to_string(ascii) + "/" + std::to_string(scan) : name;
-}
-
 bool ParseDuration(std::string_view text, int64_t& ns) {
   long double unitNs = 0;
   if (text.ends_with("ms")) {

@@ -50,9 +50,6 @@ bool ParseDuration(std::string_view text, int64_t& ns);
 
 // Key names and characters are read with the machine's keyboard table
 // (KeystrokeForName, KeystrokeForChar in machine/keyboard.h).
-// The name `key` reads as this keystroke ("a", "enter"...), or its codes
-// "ASCII/SCAN" when no name gives exactly it.
-std::string KeyName(uint8_t ascii, uint8_t scan);
 
 // Reading a script's lines from a stream. A line ends at LF, CR LF or a lone
 // CR (a script saved by an old Mac editor); a byte-order mark before the

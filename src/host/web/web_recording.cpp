@@ -17,7 +17,7 @@ void StartRecording() {
   std::string scoreFile;
   const bool haveScoreFile =
       FileExists(FindFile(ScoreFile)) != 0 && ReadWholeFile(ScoreFile, scoreFile);
-  recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, nullptr, nullptr);
+  recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, nullptr);
 }
 
 }  // namespace web
