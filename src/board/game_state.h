@@ -94,6 +94,13 @@ struct GameState {
   std::array<int, 8> TopScore{};
   std::string Initials;
   int InTopFive = 0;
+  // The score file's update under way: whether a warning about it was given
+  // already (one line is enough for the player), the bytes it read (the
+  // default table when there was no file), and whether the file must be left
+  // alone because it could not be read.
+  bool scoreFileWarned = false;
+  std::string scoreTableAsRead;
+  bool leaveScoreFileAlone = false;
 };
 
 extern GameState Game;

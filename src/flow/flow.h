@@ -8,6 +8,10 @@
 // Every way out (closing screen, missing asset, closed window, fatal error)
 // ends here.
 int RunGame();
+// The loop of hand-overs from `first` on. An exception other than the end of
+// the program ends it with "tarven: internal error: ..." on standard error
+// and kExitEscaped.
+int RunSteps(Step first);
 
 // Start-up and asset files.
 Step RunStartUp();

@@ -30,11 +30,15 @@ struct ProgramEnd {
 
 constexpr int kExitMissingAsset = 1;
 constexpr int kExitFatal = 70;
+constexpr int kExitEscaped = 1;  // an exception escaped the game
 
 [[noreturn]] void EndProgram(int status);
 // Writes "tarven: <message>" to standard error, tells the host, ends with
 // kExitFatal.
 [[noreturn]] void Fatal(const std::string& message);
+// Says that an exception escaped the game: "tarven: internal error: <what>"
+// on standard error, and to the host; returns kExitEscaped.
+int ReportEscapedError(std::string_view what);
 
 // ---------------------------------------------------------------------------
 // Time. Machine time is counted in nanoseconds from program start.

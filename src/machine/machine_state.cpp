@@ -15,6 +15,14 @@ void Fatal(const std::string& message) {
   throw ProgramEnd{kExitFatal};
 }
 
+int ReportEscapedError(std::string_view what) {
+  const std::string message = "internal error: " + std::string(what);
+  std::fprintf(stderr, "tarven: %s\n", message.c_str());
+  std::fflush(stderr);
+  host::FatalError(message);
+  return kExitEscaped;
+}
+
 int64_t Now() {
   return host::Now();
 }

@@ -23,21 +23,11 @@ constexpr int kHighestScore = 32767;
 // The table is five short lines; a file far larger is not one the game wrote.
 constexpr size_t kScoreFileLimit = 65536;
 
-// Whether a warning about the score file was given in this update already:
-// one line is enough for the player.
-bool warned = false;
-
 void WarnScoreFile(const std::string& problem, const std::string& consequence) {
-  if (warned) return;
-  warned = true;
+  if (Game.scoreFileWarned) return;
+  Game.scoreFileWarned = true;
   std::cerr << "tarven: score file " << problem << "; " << consequence << '\n';
 }
-
-// What this update read, for the write at its end: the bytes (the default
-// table when there was no file), and whether the file must be left alone
-// because it could not be read.
-std::string tableAsRead;
-bool leaveFileAlone = false;
 
 std::string DefaultScoreFileText() {
   std::string text;
@@ -140,7 +130,7 @@ void ParseScoreFile(const std::string& bytes) {
 
 void ReadScoreFile() {
   std::string bytes, reason;
-  leaveFileAlone = false;
+  Game.leaveScoreFileAlone = false;
   switch (ReadFileAtMost(ScoreFile, kScoreFileLimit, bytes, reason)) {
     case FileRead::Read:
       break;
@@ -153,11 +143,11 @@ void ReadScoreFile() {
       // the default table.
       WarnScoreFile(FindFile(ScoreFile) + ": " + reason,
                     "it is left as it is and this game's table is not saved");
-      leaveFileAlone = true;
+      Game.leaveScoreFileAlone = true;
       bytes = DefaultScoreFileText();
       break;
   }
-  tableAsRead = bytes;
+  Game.scoreTableAsRead = bytes;
   ParseScoreFile(bytes);
 }
 
@@ -170,7 +160,7 @@ std::string ScoreFileText() {
 }
 
 void WriteScoreFile() {
-  if (leaveFileAlone) return;
+  if (Game.leaveScoreFileAlone) return;
   // Another game may have ended since the table was read: the file is read
   // again under the lock and this game's entry sorted in among what it holds
   // now. When nothing changed meanwhile this writes the very table shown.
@@ -180,7 +170,7 @@ void WriteScoreFile() {
   const bool written = RewriteFile(
       ScoreFile, kScoreFileLimit,
       [&](bool missing, std::string& contents) {
-        ParseScoreFile(missing ? tableAsRead : contents);
+        ParseScoreFile(missing ? Game.scoreTableAsRead : contents);
         Game.TopScore[6] = total;
         Game.TopInitials[6] = initials;
         SortTopEntries();
@@ -235,7 +225,7 @@ void SortTopEntries() {
 }
 
 void UpdateTopFive() {
-  warned = false;
+  Game.scoreFileWarned = false;
   // A missing file is made with the default table, unless another game made
   // one meanwhile. A file that is there but cannot be read is not missing.
   std::string probe, reason;

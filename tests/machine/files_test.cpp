@@ -39,9 +39,11 @@ class FilesTest : public fake::MachineTest {
   void SetUp() override {
     MachineTest::SetUp();
     old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("tarven-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/': it must not make a folder
+    // inside the one that is removed afterwards.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir_ = fs::temp_directory_path() / ("tarven-files-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

@@ -20,12 +20,53 @@ namespace harness {
 
 namespace fs = std::filesystem;
 
+void RemoveFolder(const fs::path& dir) {
+  std::error_code ignored;
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
+    if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+  fs::remove_all(dir, ignored);
+}
+
+namespace {
+
+const pid_t kProgram = getpid();
+
+// The folders MakeGameDir made, removed when the program ends (not when a
+// forked child of it does).
+struct MadeFolders {
+  std::vector<fs::path> dirs;
+  ~MadeFolders() {
+    if (getpid() != kProgram) return;
+    for (const fs::path& dir : dirs) RemoveFolder(dir);
+  }
+};
+
+MadeFolders& Made() {
+  static MadeFolders made;
+  return made;
+}
+
+}  // namespace
+
+TempGameFolder::TempGameFolder() : path_(MakeGameDir()) {}
+
+TempGameFolder::~TempGameFolder() {
+  RemoveFolder(path_);
+}
+
 fs::path MakeGameDir() {
   std::string pattern = (fs::temp_directory_path() / "tarven-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot make a temporary folder: " + std::string(strerror(errno)));
   }
   const fs::path dir = pattern;
+  // A forked child that returns through the test's code must not remove the
+  // parent's folders: only the program that made them does.
+  if (getpid() == kProgram) Made().dirs.push_back(dir);
   for (const char* name : {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT"}) {
     const fs::path from = fs::path(TARVEN_GAME_DIR) / name;
     if (fs::exists(from)) fs::copy_file(from, dir / name);

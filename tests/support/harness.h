@@ -11,8 +11,28 @@
 
 namespace harness {
 
-// A fresh folder holding the three asset files, ready for a run.
+// A fresh folder holding the three asset files, ready for a run. It is
+// removed when the test program ends, whatever the test left in it (folders
+// made read-only included), so the suite leaves nothing in the temporary
+// folder.
 std::filesystem::path MakeGameDir();
+
+// A temporary game folder of one scope: MakeGameDir's folder, removed when
+// the object goes.
+class TempGameFolder {
+ public:
+  TempGameFolder();
+  ~TempGameFolder();
+  TempGameFolder(const TempGameFolder&) = delete;
+  TempGameFolder& operator=(const TempGameFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Removes a folder and all in it, making what the test locked writable first.
+void RemoveFolder(const std::filesystem::path& dir);
 
 struct RunResult {
   int exitStatus = -1;
