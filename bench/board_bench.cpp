@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "board/game_state.h"
+#include "board/layout.h"
 #include "machine/machine.h"
 #include "scoring/scoring.h"
 #include "support/harness.h"
@@ -19,9 +20,9 @@ namespace {
 
 // Openings of a box, by its side probes.
 int Openings(int x, int y) {
-  return (ReadPixel(x + 12, y + 1) == ChannelColour) +
-         (ReadPixel(x + 12, y + 19) == ChannelColour) +
-         (ReadPixel(x + 1, y + 10) == ChannelColour) + (ReadPixel(x + 23, y + 10) == ChannelColour);
+  int open = 0;
+  for (const SideProbe& p : kSideProbes) open += ReadPixel(x + p.dx, y + p.dy) == ChannelColour;
+  return open;
 }
 
 // The last level's layout (four estates, two lakes) with every free box dug.

@@ -2,6 +2,7 @@
 // from the screen, and the sprites cut from the play-screen picture.
 #include "board/board.h"
 #include "board/game_state.h"
+#include "board/layout.h"
 #include "machine/machine.h"
 
 namespace {
@@ -98,8 +99,7 @@ void RedrawPlayField() {
 }
 
 bool BoxHasOpening(int x, int y) {
-  return ReadPixel(x + 12, y + 1) == ChannelColour || ReadPixel(x + 12, y + 19) == ChannelColour ||
-         ReadPixel(x + 1, y + 10) == ChannelColour || ReadPixel(x + 23, y + 10) == ChannelColour;
+  return AnySideProbe(x, y, ReadPixel, [](int colour) { return colour == ChannelColour; });
 }
 
 bool BoxIsFree(int x, int y) {

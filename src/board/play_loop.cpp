@@ -2,6 +2,7 @@
 // them into free boxes of the board, with the clock and the keys alongside.
 #include "board/board.h"
 #include "board/game_state.h"
+#include "board/layout.h"
 #include "machine/machine.h"
 #include "screens/screens.h"
 
@@ -145,10 +146,8 @@ void HandleBoardClick(int driverX, int y) {
   const int x0 = Game.TargetX;
   const int y0 = Game.TargetY;
   bool free = true;
-  const int sides[4][2] = {
-      {x0 + 12, y0 + 1}, {x0 + 12, y0 + 19}, {x0 + 1, y0 + 10}, {x0 + 23, y0 + 10}};
-  for (const auto& probe : sides) {
-    if (ReadPixel(probe[0], probe[1]) == ChannelColour) {
+  for (const SideProbe& probe : kSideProbes) {
+    if (ReadPixel(x0 + probe.dx, y0 + probe.dy) == ChannelColour) {
       ClickTone();
       free = false;
     }

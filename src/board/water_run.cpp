@@ -2,6 +2,7 @@
 // the source, and the estates are checked for water.
 #include "board/board.h"
 #include "board/game_state.h"
+#include "board/layout.h"
 #include "machine/machine.h"
 #include "scoring/scoring.h"
 
@@ -84,9 +85,8 @@ void CheckEstates() {
     const int x = Game.EstateX[k];
     const int y = Game.EstateY[k];
     // Every probe is read, so an estate reached on several sides sounds several times.
-    const int probes[4][2] = {{x + 12, y + 1}, {x + 12, y + 19}, {x + 1, y + 10}, {x + 23, y + 10}};
-    for (const auto& probe : probes) {
-      if (ReadPixel(probe[0], probe[1]) == WaterColour) {
+    for (const SideProbe& probe : kSideProbes) {
+      if (ReadPixel(x + probe.dx, y + probe.dy) == WaterColour) {
         Game.EstateReached[k] = 1;
         ClickTone();
       }
@@ -101,9 +101,7 @@ void CoverEmptyBoxes(const SpriteBuffer& tile) {
       const int x = Game.BoxX[c];
       const int y = Game.BoxY[r];
       const bool empty =
-          !IsWetOrChannel(ReadPixel(x + 12, y + 1)) && !IsWetOrChannel(ReadPixel(x + 12, y + 19)) &&
-          !IsWetOrChannel(ReadPixel(x + 1, y + 10)) && !IsWetOrChannel(ReadPixel(x + 23, y + 10)) &&
-          ReadPixel(x, y) != OccupiedColour;
+          !AnySideProbe(x, y, ReadPixel, IsWetOrChannel) && ReadPixel(x, y) != OccupiedColour;
       if (empty) {
         PutBlock(x, y, tile);
         if (Game.SoundOff == 0) Tone(100, 0.1f);

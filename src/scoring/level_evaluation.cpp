@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/game_state.h"
+#include "board/layout.h"
 #include "flow/flow.h"
 #include "machine/machine.h"
 #include "scoring/scoring.h"
@@ -98,8 +99,7 @@ void MarkMissedPaths() {
       const int y = Game.BoxY[r];
       if (ReadPixel(x, y) == OccupiedColour) continue;
       const bool dry =
-          ReadPixel(x + 12, y + 1) == ChannelColour || ReadPixel(x + 12, y + 19) == ChannelColour ||
-          ReadPixel(x + 1, y + 10) == ChannelColour || ReadPixel(x + 23, y + 10) == ChannelColour;
+          AnySideProbe(x, y, ReadPixel, [](int colour) { return colour == ChannelColour; });
       if (!dry) continue;
       PutBlock(x, y, Game.LostTileSprite);
       RisingSweep();

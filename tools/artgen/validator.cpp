@@ -1,4 +1,5 @@
 #include "artgen/validator.h"
+#include "board/layout.h"
 
 #include <algorithm>
 #include <bit>
@@ -27,8 +28,6 @@ int BoxY(int r) {
 
 enum Side { kTop = 0, kBottom = 1, kLeft = 2, kRight = 3 };
 const char* const kSideName[4] = {"top", "bottom", "left", "right"};
-// Side midpoint probes, relative to the box's top-left pixel.
-const int kProbe[4][2] = {{12, 1}, {12, 19}, {1, 10}, {23, 10}};
 
 std::string Pt(int x, int y) {
   return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
@@ -122,7 +121,7 @@ struct Report {
 };
 
 int Probe(const Sprite& s, int side) {
-  return s.At(kProbe[side][0], kProbe[side][1]);
+  return s.At(kSideProbes[side].dx, kSideProbes[side].dy);
 }
 
 // The opening span of a side: five pixels of the ring centred on the midpoint.
@@ -248,7 +247,8 @@ int FirstOpening(int set) {
 
 // Water let in at the probe of one side of the picture at (c, r).
 void Flood(int c, int r, int side) {
-  FloodFill(BoxX(c) + kProbe[side][0], BoxY(r) + kProbe[side][1], kWaterColour, kBankColour);
+  FloodFill(BoxX(c) + kSideProbes[side].dx, BoxY(r) + kSideProbes[side].dy, kWaterColour,
+            kBankColour);
 }
 
 void CheckPictures(Report& rep, const Atlas& a) {
@@ -275,8 +275,8 @@ void CheckPictures(Report& rep, const Atlas& a) {
   CheckCorner(rep, a.blank, false);
   for (int side = 0; side < 4; ++side)
     if (Probe(a.blank, side) == kChannelColour)
-      rep.Add(a.blank.Where(kProbe[side][0], kProbe[side][1]) + ": the " + kSideName[side] +
-              " midpoint of the blank box has ChannelColour 1");
+      rep.Add(a.blank.Where(kSideProbes[side].dx, kSideProbes[side].dy) + ": the " +
+              kSideName[side] + " midpoint of the blank box has ChannelColour 1");
   // Occupied pictures.
   for (int n = 1; n <= 2; ++n) {
     CheckRing(rep, a.obstacle[n], 0, true);
@@ -286,7 +286,7 @@ void CheckPictures(Report& rep, const Atlas& a) {
   CheckCorner(rep, a.lake, true);
   for (int side = 0; side < 4; ++side)
     if (Probe(a.lake, side) == kChannelColour)
-      rep.Add(a.lake.Where(kProbe[side][0], kProbe[side][1]) +
+      rep.Add(a.lake.Where(kSideProbes[side].dx, kSideProbes[side].dy) +
               ": the play lake has ChannelColour 1 at its " + kSideName[side] +
               " midpoint, so it would count as a dry canal");
   for (int n = 1; n <= 4; ++n) {
@@ -313,7 +313,7 @@ void CheckPictures(Report& rep, const Atlas& a) {
     for (int side = 0; side < 4; ++side) {
       const int c = Probe(*t, side);
       if (c == kChannelColour || c == kWaterColour)
-        rep.Add(t->Where(kProbe[side][0], kProbe[side][1]) + ": the " + kSideName[side] +
+        rep.Add(t->Where(kSideProbes[side].dx, kSideProbes[side].dy) + ": the " + kSideName[side] +
                 " midpoint has colour " + std::to_string(c) +
                 ", so a covered box would count as a canal");
     }
@@ -338,7 +338,7 @@ void CheckChannelsInside(Report& rep, const Atlas& a) {
                 " opening floods the land here: a bank of the channel is missing");
     for (int side = 0; side < 4; ++side) {
       if (!(set & (1 << side)) || side == from) continue;
-      const int px = kProbe[side][0], py = kProbe[side][1];
+      const int px = kSideProbes[side].dx, py = kSideProbes[side].dy;
       const bool wet = ReadPixel(BoxX(6) + px, BoxY(4) + py) == kWaterColour;
       if (wet != wantJoined)
         rep.Add(s.Where(px, py) + ": water let in at the " + kSideName[from] + " opening " +
@@ -391,7 +391,7 @@ void CheckPair(Report& rep, const Atlas& a, const Sprite& s1, const Sprite& s2, 
   if (reached != expect) {
     const int side = fromSecond ? toward : back;
     rep.Add(pair + ": water " + (reached ? "reaches" : "does not reach") + " it at " +
-            dst.Where(kProbe[side][0], kProbe[side][1]) +
+            dst.Where(kSideProbes[side].dx, kSideProbes[side].dy) +
             (expect ? " though both open to each other"
                     : " though they do not both open to each other"));
   }
@@ -436,7 +436,7 @@ void CheckWaterRun(Report& rep, const Atlas& a) {
       sc.Snapshot();
       Flood(cc, cr, vertical ? kLeft : kTop);
       for (int probe = 0; probe < 4; ++probe) {
-        const int px = kProbe[probe][0], py = kProbe[probe][1];
+        const int px = kSideProbes[probe].dx, py = kSideProbes[probe].dy;
         const bool wet = ReadPixel(BoxX(6) + px, BoxY(4) + py) == kWaterColour;
         const bool expect = probe == side && (set & (1 << side));
         if (wet != expect)
