@@ -26,7 +26,7 @@ void BlankBox(int column, int row) {
 }
 
 void BlankBarSlots() {
-  for (int i = 0; i <= 10; ++i) PutBlock(4 + 28 * i, 176, Game.BlankBoxSprite);
+  for (int k = 1; k <= kSlotCount; ++k) PutBlock(SlotX(k), kSlotY, Game.BlankBoxSprite);
 }
 
 }  // namespace

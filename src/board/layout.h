@@ -20,3 +20,16 @@ bool AnySideProbe(int x, int y, Read read, Open open) {
   }
   return false;
 }
+
+// The selection bar below the board: slot k (1..11) holds a 25 x 21 box
+// picture with its top-left corner at (SlotX(k), kSlotY).
+constexpr int kSlotCount = 11;
+constexpr int kSlotY = 176;
+constexpr int SlotX(int slot) {
+  return 4 + 28 * (slot - 1);
+}
+
+// Levels 1 and 2 have one lake, later levels two.
+constexpr int LakesOnLevel(int level) {
+  return level > 2 ? 2 : 1;
+}

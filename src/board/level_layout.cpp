@@ -2,6 +2,7 @@
 // water source from random draws, then the pointer, and on into play.
 #include "board/board.h"
 #include "board/game_state.h"
+#include "board/layout.h"
 #include "machine/machine.h"
 
 namespace {
@@ -145,7 +146,7 @@ void PlaceObstaclesAndLakes() {
     ++placed;
   }
 
-  const int lakes = Game.Level > 2 ? 2 : 1;
+  const int lakes = LakesOnLevel(Game.Level);
   for (int lake = 1; lake <= lakes;) {
     const int column = Draw(10, 2);
     const int row = Draw(8, 1);

@@ -39,7 +39,7 @@ bool FindTarget(int x, int y) {
 }
 
 void SlotPiece(int kind) {
-  PutBlock(4 + 28 * (kind - 1), 176, Game.CanalSprite[kind]);
+  PutBlock(SlotX(kind), kSlotY, Game.CanalSprite[kind]);
 }
 
 }  // namespace
@@ -102,8 +102,8 @@ void HandleBarClick(int driverX, int y) {
   const int x = PixelX(driverX);
   Game.SelectedKind = 0;
   // Strict on both sides: a slot's outermost columns and the gaps find nothing.
-  for (int k = 1; k <= 11; ++k) {
-    if (4 + 28 * (k - 1) < x && x < 28 + 28 * (k - 1)) Game.SelectedKind = k;
+  for (int k = 1; k <= kSlotCount; ++k) {
+    if (SlotX(k) < x && x < SlotX(k) + 24) Game.SelectedKind = k;
   }
   if (Game.SelectedKind == 0) return;
 
@@ -120,7 +120,7 @@ void HandleBarClick(int driverX, int y) {
   }
 
   // The bar goes blank: the player has to remember the choice.
-  for (int i = 0; i <= 10; ++i) PutBlock(4 + 28 * i, 176, Game.BlankBoxSprite);
+  for (int k = 1; k <= kSlotCount; ++k) PutBlock(SlotX(k), kSlotY, Game.BlankBoxSprite);
   MouseSetPosition(driverX, 172);
   MouseSetLimits(8, 6, 608, 172);
   AcceptTone();

@@ -43,7 +43,7 @@ void ReleaseWater() {
   const int atSource = ReadPixel(8, ys);
 
   // The lakes open whether or not any water will flow.
-  const int lakes = Game.Level > 2 ? 2 : 1;
+  const int lakes = LakesOnLevel(Game.Level);
   for (int lake = 1; lake <= lakes; ++lake) PutBlock(LakeX(lake), LakeY(lake), Game.OpenLakeSprite);
 
   if (atSource == ChannelColour) FloodFill(8, ys, WaterColour, BankColour);

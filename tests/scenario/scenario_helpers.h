@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "board/layout.h"
 #include "support/harness.h"
 
 namespace scenario {
@@ -31,10 +32,6 @@ constexpr int BoxX(int column) {
 constexpr int BoxY(int row) {
   return 6 + 21 * (row - 1);
 }
-constexpr int SlotX(int kind) {
-  return 4 + 28 * (kind - 1);
-}
-constexpr int kSlotY = 176;
 
 // A full-screen picture as an asset file holds it.
 struct Picture {

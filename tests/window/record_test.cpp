@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/layout.h"
 #include "flow/flow.h"
 #include "host/headless/script.h"
 #include "host/render/viewport.h"
@@ -89,7 +90,7 @@ constexpr int BoxMiddleY(int row) {
   return 6 + 21 * (row - 1) + 10;
 }
 constexpr int SlotMiddleX(int kind) {
-  return 4 + 28 * (kind - 1) + 12;
+  return SlotX(kind) + 12;
 }
 
 // The title, no instructions, two canal pieces placed, the quit dialog, the

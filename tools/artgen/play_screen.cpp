@@ -4,6 +4,7 @@
 // and the sample pictures in the board's right-hand boxes, from which the
 // game cuts its sprites.
 #include "artgen/art.h"
+#include "board/layout.h"
 
 namespace art {
 namespace {
@@ -43,8 +44,8 @@ void Bar(Pic& s) {
       if (y == 186) c = col::kWood + 1;  // the seam between two planks
       s.Set(x, y, c);
     }
-  for (int k = 1; k <= 11; ++k) {
-    const int x = 4 + 28 * (k - 1), y = 176;
+  for (int k = 1; k <= kSlotCount; ++k) {
+    const int x = SlotX(k), y = kSlotY;
     // A recessed slot: shadow above and left, light below and right.
     for (int i = -1; i <= 25; ++i) {
       s.Set(x + i, y - 1, col::kWood + 0);

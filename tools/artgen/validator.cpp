@@ -76,10 +76,11 @@ Atlas CutAtlas(const Screen& play) {
   M.pixels = play;
   a.bar = Cut("BarSprite", "(1,174)-(317,198)", 1, 174, 317, 198);
   a.gauge = Cut("ClockGaugeSprite", "(308,12)-(317,170)", 308, 12, 317, 170);
-  for (int k = 1; k <= 11; ++k) {
-    const int x = 4 + 28 * (k - 1);
+  for (int k = 1; k <= kSlotCount; ++k) {
+    const int x = SlotX(k);
     a.canal[k] = Cut("CanalSprite(" + std::to_string(k) + ")",
-                     "bar slot " + std::to_string(k) + " at " + Pt(x, 176), x, 176, x + 24, 196);
+                     "bar slot " + std::to_string(k) + " at " + Pt(x, kSlotY), x, kSlotY, x + 24,
+                     kSlotY + 20);
   }
   a.blank = CutBox("BlankBoxSprite", 1, 1);
   a.hand = Cut("ClockHandSprite", "(308,18)-(313,27)", 308, 18, 313, 27);
