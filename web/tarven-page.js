@@ -272,6 +272,14 @@
 
   new ResizeObserver(fit).observe(stage);
   window.addEventListener('resize', fit);
+  // A zoom or a move to a screen of another density changes the device
+  // pixels under the same CSS size, which neither of the above reports.
+  (function watchDensity() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      fit();
+      watchDensity();
+    }, { once: true });
+  })();
 
   // --- Keys on the screen ----------------------------------------------------
 
