@@ -59,34 +59,37 @@ function checkEven(profile, sourcePixels, what) {
 
 test('even pixels at sizes that are no whole multiple', async (t) => {
   const server = await serveSite();
-  const chromium = await launchChromium({ viewport: { width: 1000, height: 700 }, deviceScaleFactor: 1 });
-  t.after(async () => {
-    await chromium.close();
-    server.close();
-  });
-  const { page } = chromium;
-  await page.goto(server.url + '?speed=20');
-  await awaiting(page, 'NY');
-  for (const [width, height, ratio] of [[1000, 700, 1], [1366, 768, 1], [777, 555, 1.5]]) {
-    await page.setViewportSize({ width, height });
-    if (ratio !== 1) {
-      const session = await chromium.context.newCDPSession(page);
-      await session.send('Emulation.setDeviceMetricsOverride',
-        { width, height, deviceScaleFactor: ratio, mobile: false });
+  t.after(() => server.close());
+  // One browser per density, set as playwright sets it: a raw CDP override
+  // is undone by playwright's own emulation, and the picture would then be
+  // measured at another density than the one it was fitted for.
+  for (const [ratio, sizes] of [[1, [[1000, 700], [1366, 768]]], [1.5, [[777, 555]]]]) {
+    const chromium = await launchChromium({ viewport: { width: sizes[0][0], height: sizes[0][1] }, deviceScaleFactor: ratio });
+    try {
+      const { page } = chromium;
+      await page.goto(server.url + '?speed=20');
+      await awaiting(page, 'NY');
+      for (const [width, height] of sizes) {
+        const size = `${width} x ${height} at ${ratio}x`;
+        await page.setViewportSize({ width, height });
+        assert.equal(await page.evaluate(() => window.devicePixelRatio), ratio, `${size}: density`);
+        await page.evaluate((rgba) => window.tarvenPage.present(new Uint8Array(rgba), 320, 200), stripes());
+        await page.waitForTimeout(200);
+        const box = await page.locator('#screen').boundingBox();
+        const shot = await decodePng(await page.screenshot({ clip: box, scale: 'device' }));
+        assert.ok(Math.abs(shot.width - box.width * ratio) < 2, `${size}: shot at the screen's density`);
+        assert.ok(Math.abs(shot.width / shot.height - 4 / 3) < 0.01, `${size}: 4:3`);
+        const light = (x, y) => shot.rgb(x, y)[1] / 255;
+        const row = Math.floor(shot.height / 4);
+        checkEven(Array.from({ length: shot.width }, (_, x) => light(x, row)), 320, `${size}, columns`);
+        const column = Math.floor(shot.width / 2);
+        const top = Math.ceil(shot.height / 2) + 2;
+        checkEven(Array.from({ length: shot.height - top }, (_, y) => light(column, top + y)),
+          (200 * (shot.height - top)) / shot.height, `${size}, rows`);
+      }
+    } finally {
+      await chromium.close();
     }
-    await page.evaluate((rgba) => window.tarvenPage.present(new Uint8Array(rgba), 320, 200), stripes());
-    await page.waitForTimeout(200);
-    const box = await page.locator('#screen').boundingBox();
-    const shot = await decodePng(await page.screenshot({ clip: box, scale: 'device' }));
-    const size = `${width} x ${height} at ${ratio}x`;
-    assert.ok(Math.abs(shot.width / shot.height - 4 / 3) < 0.01, `${size}: 4:3`);
-    const light = (x, y) => shot.rgb(x, y)[1] / 255;
-    const row = Math.floor(shot.height / 4);
-    checkEven(Array.from({ length: shot.width }, (_, x) => light(x, row)), 320, `${size}, columns`);
-    const column = Math.floor(shot.width / 2);
-    const top = Math.ceil(shot.height / 2) + 2;
-    checkEven(Array.from({ length: shot.height - top }, (_, y) => light(column, top + y)),
-      (200 * (shot.height - top)) / shot.height, `${size}, rows`);
   }
 });
 
