@@ -1,7 +1,7 @@
-// The few calls the machine makes into the host it runs on. One host is
-// linked into each program: the SDL2 window (tarven), the headless scripted
-// runner (tarven-run), later the browser. The game never calls these; only
-// the machine layer does.
+// The few calls the machine makes into the host it runs on, and the two a
+// program's main makes. One host is linked into each program: the SDL2
+// window (tarven), the headless scripted runner (tarven-run) or the browser
+// page. The game never calls these; only the machine layer and main do.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,22 @@
 #include "machine/machine.h"
 
 namespace host {
+
+// --- A program's life: every program's main (src/app/main.cpp) is
+//   if (!host::Start(argc, argv, status)) return status;
+//   return host::Finish(RunGame());
+
+// Reads the program's arguments, opens what the host needs and starts
+// machine time. False when the program ends here (help, a bad option, a
+// device that will not open: said on standard error); `status` is then the
+// program's exit status.
+bool Start(int argc, char** argv, int& status);
+
+// The game ended with `status`: the host closes and gives the program's
+// exit status.
+int Finish(int status);
+
+// --- The machine's calls
 
 // Machine time in nanoseconds since program start; never goes backwards.
 int64_t Now();

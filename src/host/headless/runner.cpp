@@ -19,10 +19,10 @@ void RecordTo(void (*sink)(std::string_view line)) {
   recordSink = sink;
 }
 
-int RunScripted(int (*program)(), std::istream& script, std::ostream& log) {
+bool StartScripted(std::istream& script, std::ostream& log) {
   if (!BeginSession(script, log)) {
     EndSession();
-    return kExitBadScript;
+    return false;
   }
   if (recordSink != nullptr) {
     // The score file as the script's set-up left it.
@@ -31,17 +31,10 @@ int RunScripted(int (*program)(), std::istream& script, std::ostream& log) {
         FileExists(FindFile(ScoreFile)) != 0 && ReadWholeFile(ScoreFile, scoreFile);
     recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, recordSink);
   }
-  int status = 0;
-  try {
-    status = program();
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  } catch (const std::exception& e) {
-    // A fault of the port itself; reported as the machine reports its own.
-    std::cerr << "tarven: " << e.what() << '\n';
-    LogEvent(std::string("fatal ") + e.what());
-    status = kExitFatal;
-  }
+  return true;
+}
+
+int FinishScripted(int status) {
   switch (HowEnded()) {
     case SessionEnd::ScriptEnd:
       status = 0;
@@ -65,6 +58,22 @@ int RunScripted(int (*program)(), std::istream& script, std::ostream& log) {
   }
   EndSession();
   return status;
+}
+
+int RunScripted(int (*program)(), std::istream& script, std::ostream& log) {
+  if (!StartScripted(script, log)) return kExitBadScript;
+  int status = 0;
+  try {
+    status = program();
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  } catch (const std::exception& e) {
+    // A fault of the port itself; reported as the machine reports its own.
+    std::cerr << "tarven: " << e.what() << '\n';
+    LogEvent(std::string("fatal ") + e.what());
+    status = kExitFatal;
+  }
+  return FinishScripted(status);
 }
 
 }  // namespace headless

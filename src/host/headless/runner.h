@@ -22,6 +22,13 @@ namespace headless {
 // `expect-screen` line (the script still runs to its end).
 int RunScripted(int (*program)(), std::istream& script, std::ostream& log);
 
+// RunScripted in two halves around the program, for a program's main:
+// StartScripted begins the session (false, with the reason on standard
+// error, when the first line cannot be read: the run ends with status 2);
+// FinishScripted logs the end and turns the program's status into the run's.
+bool StartScripted(std::istream& script, std::ostream& log);
+int FinishScripted(int status);
+
 // Makes the next RunScripted write down its sitting, as `tarven --record`
 // does (a recording of a hand-written script: exact waits and screen checks);
 // each line goes to `sink`. Null stops it.

@@ -14,10 +14,10 @@ add_library(render STATIC src/host/render/render.cpp src/host/render/speaker_syn
 target_link_libraries(render PUBLIC machine)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/host/web/*.cpp)
-add_library(host_web STATIC ${WEB_SOURCES})
+add_library(host_web OBJECT ${WEB_SOURCES})
 target_link_libraries(host_web PUBLIC machine render)
 
-add_executable(tarven src/app/tarven_web.cpp)
+add_executable(tarven src/app/main.cpp)
 target_link_libraries(tarven PRIVATE game host_web)
 set_target_properties(tarven PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js")
 target_link_options(
@@ -47,7 +47,7 @@ add_library(game_runner STATIC ${GAME_SOURCES})
 file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS src/host/headless/*.cpp)
 list(REMOVE_ITEM RUNNER_SOURCES ${CMAKE_SOURCE_DIR}/src/host/headless/png_writer.cpp)
 file(GLOB RUNNER_RENDER_SOURCES CONFIGURE_DEPENDS src/host/render/*.cpp)
-add_library(host_runner STATIC ${RUNNER_SOURCES} ${RUNNER_RENDER_SOURCES}
+add_library(host_runner OBJECT ${RUNNER_SOURCES} ${RUNNER_RENDER_SOURCES}
             src/host/headless/wasm/png_writer.cpp)
 foreach(lib machine_runner game_runner host_runner)
   target_compile_options(${lib} PUBLIC ${RUNNER_EH})
@@ -55,7 +55,7 @@ endforeach()
 target_link_libraries(game_runner PUBLIC machine_runner)
 target_link_libraries(host_runner PUBLIC machine_runner game_runner)
 
-add_executable(tarven-run src/app/tarven_run.cpp)
+add_executable(tarven-run src/app/main.cpp)
 target_link_libraries(tarven-run PRIVATE host_runner game_runner)
 set_target_properties(tarven-run PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js")
 target_link_options(

@@ -1,6 +1,7 @@
-// tarven-run SCRIPT: the game headless, in virtual time, driven by a script
-// (a file, or - for standard input) and logging its events on standard output.
-// tarven-run --help tells the script language and the log.
+// tarven-run SCRIPT: the runner as a program. The game headless, in virtual
+// time, driven by a script (a file, or - for standard input) and logging its
+// events on standard output. tarven-run --help tells the script language and
+// the log.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -12,10 +13,12 @@
 
 #include "app/version.h"
 #include "host/headless/runner.h"
+#include "host/host.h"
 
 namespace {
 
 std::FILE* recordFile = nullptr;
+std::ifstream scriptFile;
 
 void WriteRecordedLine(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), recordFile);
@@ -93,7 +96,8 @@ constexpr const char* kHelp =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+bool host::Start(int argc, char** argv, int& status) {
+  status = kExitBadScript;
   // --record FILE: the run written down as a recording (exact waits, screen
   // checks), as the window's --record writes a sitting.
   if (argc == 4 && std::string(argv[1]) == "--record") {
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
     if (recordFile == nullptr) {
       std::fprintf(stderr, "tarven-run: cannot write the recording to '%s': %s\n", argv[2],
                    std::strerror(errno));
-      return kExitBadScript;
+      return false;
     }
     headless::RecordTo(WriteRecordedLine);
     argv += 2;
@@ -110,31 +114,39 @@ int main(int argc, char** argv) {
   const std::string name = argc == 2 ? argv[1] : "";
   if (name == "-h" || name == "--help") {
     std::fputs(kHelp, stdout);
-    return 0;
+    status = 0;
+    return false;
   }
   if (name == "--version") {
     std::printf("tarven-run %s\n", kTarvenVersion);
-    return 0;
+    status = 0;
+    return false;
   }
   if (argc != 2 || (name.size() > 1 && name[0] == '-')) {
     if (argc == 2) std::fprintf(stderr, "tarven-run: unknown option '%s'\n", name.c_str());
     std::fputs(kUsage, stderr);
     std::fputs("tarven-run --help tells the script's commands and the log\n", stderr);
-    return kExitBadScript;
+    return false;
   }
-  if (name == "-") return RunHeadless(std::cin, std::cout);
+  if (name == "-") return headless::StartScripted(std::cin, std::cout);
   // A folder or a FIFO would read as an empty script, or wait for ever.
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     std::fprintf(stderr,
                  "tarven-run: %s is not a regular file (a script, or - for standard input)\n",
                  name.c_str());
-    return kExitBadScript;
+    return false;
   }
-  std::ifstream script(name);
-  if (!script) {
+  scriptFile.open(name);
+  if (!scriptFile) {
     std::fprintf(stderr, "tarven-run: cannot open %s (%s)\n", name.c_str(), std::strerror(errno));
-    return kExitBadScript;
+    return false;
   }
-  return RunHeadless(script, std::cout);
+  return headless::StartScripted(scriptFile, std::cout);
+}
+
+int host::Finish(int status) {
+  status = headless::FinishScripted(status);
+  if (recordFile != nullptr) std::fclose(recordFile);
+  return status;
 }

@@ -1,5 +1,6 @@
-// The game in a window: the SDL2 host under the game's own start-up.
-// tarven --help tells the options.
+// tarven: the window as a program. Its options, the recording and replay
+// around the game, the window opened and closed. tarven --help tells the
+// options.
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "flow/flow.h"
 #include "host/headless/script.h"
 #include "host/host.h"
 #include "host/sdl/sdl_host.h"
@@ -116,42 +116,47 @@ void LeaveReplayFolder(const std::filesystem::path& home) {
   std::filesystem::remove_all(replayFolder, ignored);
 }
 
+// The folder the program started in, to come back to from a replay's.
+std::filesystem::path home;
+
 }  // namespace
 
-int main(int argc, char** argv) {
+bool host::Start(int argc, char** argv, int& status) {
   sdl_host::WindowOptions options;
   std::string out, error;
-  if (const int status = sdl_host::ReadOptions(argc, argv, options, out, error); status >= 0) {
+  if (status = sdl_host::ReadOptions(argc, argv, options, out, error); status >= 0) {
     std::fputs(out.c_str(), stdout);
     std::fputs(error.c_str(), stderr);
-    return status;
+    return false;
   }
+  status = 2;
   const char* recordPath = options.record ? options.recordPath.c_str() : nullptr;
   const char* replayPath = options.replay ? options.replayPath.c_str() : nullptr;
   // Both refused before the window opens.
   sdl_host::Replay replay;
   if (replayPath != nullptr && !sdl_host::ReadReplay(replayPath, replay, error)) {
     std::fprintf(stderr, "tarven: %s\n", error.c_str());
-    return 2;
+    return false;
   }
   if (recordPath != nullptr) {
     recordFile = *recordPath != '\0' ? std::fopen(recordPath, "w") : nullptr;
     if (recordFile == nullptr) {
       std::fprintf(stderr, "tarven: cannot write the recording to '%s': %s\n", recordPath,
                    *recordPath != '\0' ? std::strerror(errno) : "no file name");
-      return 2;
+      return false;
     }
   }
-  const std::filesystem::path home = std::filesystem::current_path();
+  home = std::filesystem::current_path();
   if (replayPath != nullptr && !EnterReplayFolder(replay, error)) {
     std::fprintf(stderr, "tarven: %s\n", error.c_str());
     LeaveReplayFolder(home);
-    return 2;
+    return false;
   }
   if (!sdl_host::Open(options, error)) {
     LeaveReplayFolder(home);
     std::fprintf(stderr, "tarven: %s\n", error.c_str());
-    return 1;
+    status = 1;
+    return false;
   }
   // Machine time started inside Open (opening the sound device may take a
   // while): the time of day at machine time 0 is now less what has passed,
@@ -163,7 +168,10 @@ int main(int argc, char** argv) {
       replay.clockGiven ? replay.timeOfDayAtStartNs : startNs - startNs % kHundredthNs;
   if (recordFile != nullptr) StartRecording();
   if (replayPath != nullptr) sdl_host::StartReplay(std::move(replay.items));
-  const int status = RunGame();
+  return true;
+}
+
+int host::Finish(int status) {
   recording::Finish("the program ended with status " + std::to_string(status), true);
   sdl_host::Close();
   LeaveReplayFolder(home);
