@@ -71,6 +71,8 @@ int64_t TickStartNs(int64_t tick);  // first nanosecond of the given tick
 int64_t Now();                      // host::Now()
 // Whether blinking text shows its characters at machine time `ns`.
 bool TextBlinkOn(int64_t ns);
+// The first moment after `ns` at which TextBlinkOn turns.
+int64_t NextTextBlinkTurn(int64_t ns);
 
 // ---------------------------------------------------------------------------
 // Screens and palette.

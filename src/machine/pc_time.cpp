@@ -33,3 +33,9 @@ bool TextBlinkOn(int64_t ns) {
   const int64_t phase = ns % kBlinkCycleNs;
   return (phase < 0 ? phase + kBlinkCycleNs : phase) < kBlinkCycleNs / 2;
 }
+
+int64_t NextTextBlinkTurn(int64_t ns) {
+  const int64_t phase = ((ns % kBlinkCycleNs) + kBlinkCycleNs) % kBlinkCycleNs;
+  const int64_t cycleStart = ns - phase;
+  return phase < kBlinkCycleNs / 2 ? cycleStart + kBlinkCycleNs / 2 : cycleStart + kBlinkCycleNs;
+}

@@ -14,6 +14,25 @@ using fake::MachineTest;
 using fake::CellAttr;
 using fake::CellChar;
 
+// VGA blinks 16 frames on and 16 off at 70 frames a second; the next turn is
+// exactly where the phase changes, so a host sleeping until it never wakes
+// a nanosecond early and sees the old phase.
+TEST(TextBlink, TurnsEvery16FramesAndNextTurnIsExact) {
+  EXPECT_TRUE(TextBlinkOn(0));
+  EXPECT_TRUE(TextBlinkOn(228'571'427));
+  EXPECT_FALSE(TextBlinkOn(228'571'428));
+  EXPECT_FALSE(TextBlinkOn(457'142'856));
+  EXPECT_TRUE(TextBlinkOn(457'142'857));
+  for (const int64_t ns :
+       {int64_t{0}, int64_t{1}, kBlinkCycleNs / 2 - 1, kBlinkCycleNs / 2, kBlinkCycleNs - 1,
+        kBlinkCycleNs, 7 * kBlinkCycleNs + 3, int64_t{3600} * kNsPerSecond}) {
+    const int64_t turn = NextTextBlinkTurn(ns);
+    ASSERT_GT(turn, ns);
+    EXPECT_EQ(TextBlinkOn(turn - 1), TextBlinkOn(ns)) << ns;
+    EXPECT_NE(TextBlinkOn(turn), TextBlinkOn(ns)) << ns;
+  }
+}
+
 // True when the 8 x 8 cell shows the glyph of `code` in `ink` on colour 0.
 bool CellShows(int row, int col, uint8_t code, int ink) {
   for (int line = 0; line < 8; ++line) {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/render/render.h"
+#include "host/render/presenter.h"
 #include "host/render/scale.h"
 #include "host/render/viewport.h"
 #include "host/sdl/end_signals.h"
@@ -65,20 +65,8 @@ int64_t framePeriodNs = kNsPerSecond / 60;
 int64_t nextPresentAt = 0;
 int64_t nextEventLook = 0;  // events that come sooner wait for this refresh
 
-// What the window shows now, to tell when it must be drawn again.
-struct Shown {
-  uint64_t version = ~uint64_t{0};
-  bool graphics = false;
-  bool pointer = false;
-  int mouseX = -1, mouseY = -1;
-  bool blinkOn = true;
-  bool operator==(const Shown&) const = default;
-};
-Shown shown;
-bool windowChanged = true;
-Picture frame;
-std::vector<uint32_t> shownFrame;  // the last picture drawn, to find what changed
-int shownW = 0, shownH = 0;
+Presenter presenter;
+bool windowChanged = true;  // the window must be drawn whole
 AxisTaps tapsX, tapsY;
 ViewRect drawnView;
 SDL_Surface* canvas = nullptr;  // only when the window's pixels are not 32-bit RGB
@@ -87,33 +75,6 @@ InputRules rules;
 std::vector<InputAction> actions;
 int64_t lastArrowNs = INT64_MIN / 2;
 int fedMouseX = -1, fedMouseY = -1;  // the pointer as last set from the host
-
-int64_t NextBlinkFlip(int64_t now) {
-  const int64_t half = kBlinkCycleNs / 2;
-  return (now / half + 1) * half;
-}
-
-// Only a text screen with a blinking cell changes with the blink phase.
-bool AnythingBlinks() {
-  if (M.graphicsActive) return false;
-  for (size_t i = 1; i < M.cells.size(); i += 2) {
-    if (M.cells[i] & 0x80) return true;
-  }
-  return false;
-}
-
-Shown WhatToShow(int64_t now, bool blinks) {
-  Shown s;
-  s.version = M.screenVersion;
-  s.graphics = M.graphicsActive;
-  s.pointer = M.graphicsActive && M.pointerVisibility == 0;
-  if (s.pointer) {
-    s.mouseX = M.mouseX;
-    s.mouseY = M.mouseY;
-  }
-  s.blinkOn = !blinks || TextBlinkOn(now);
-  return s;
-}
 
 ViewRect WindowView() {
   int w = 0, h = 0;
@@ -126,12 +87,15 @@ bool DirectPixels(const SDL_Surface* s) {
                                            s->format->format == SDL_PIXELFORMAT_ARGB8888);
 }
 
-// Draws `frame` into the window: everything after a change of the window
-// or the screen mode, otherwise only the parts that changed.
-void Present() {
+// Draws the presenter's frame into the window: everything after a change
+// of the window or the screen mode, otherwise only the parts that changed
+// since the frame before. False when it could not be drawn.
+bool Present() {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr) return;
-  const bool sameShape = frame.width == shownW && frame.height == shownH;
+  if (surface == nullptr) return false;
+  const Picture& frame = presenter.Frame();
+  const Picture& before = presenter.Before();
+  const bool sameShape = frame.width == before.width && frame.height == before.height;
   const ViewRect view = FitPicture(surface->w, surface->h);
   const bool full = windowChanged || !sameShape || !(view == drawnView);
   std::vector<Span> spans;
@@ -141,8 +105,8 @@ void Present() {
     drawnView = view;
     spans.push_back({0, 0, frame.width, frame.height});
   } else {
-    spans = ChangedSpans(shownFrame.data(), frame.argb.data(), frame.width, frame.height);
-    if (spans.empty()) return;
+    spans = ChangedSpans(before.argb.data(), frame.argb.data(), frame.width, frame.height);
+    if (spans.empty()) return true;
   }
   SDL_Surface* target = surface;
   if (!DirectPixels(surface)) {
@@ -150,11 +114,11 @@ void Present() {
       if (canvas != nullptr) SDL_FreeSurface(canvas);
       canvas =
           SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
-      if (canvas == nullptr) return;
+      if (canvas == nullptr) return false;
     }
     target = canvas;
   }
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
   if (full) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   std::vector<SDL_Rect> rects;
   uint8_t* origin = static_cast<uint8_t*>(target->pixels) +
@@ -173,26 +137,21 @@ void Present() {
     for (SDL_Rect r : rects) SDL_BlitSurface(target, &r, surface, &r);
   }
   SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
-  shownFrame = frame.argb;
-  shownW = frame.width;
-  shownH = frame.height;
+  return true;
 }
 
 // Shows the screen if it changed and a refresh has passed since the last
 // picture. Returns when it next needs to be looked at (INT64_MAX: not
 // before something changes).
 int64_t Show(int64_t now) {
-  const bool blinks = AnythingBlinks();
-  const Shown want = WhatToShow(now, blinks);
-  const int64_t nextFlip = blinks ? NextBlinkFlip(now) : INT64_MAX;
-  if (!windowChanged && want == shown) return nextFlip;
+  if (!windowChanged && !presenter.Due(now)) return presenter.NextTurn(now);
   if (now < nextPresentAt) return nextPresentAt;
-  RenderScreen(M, want.blinkOn, true, frame);
-  Present();
-  shown = want;
-  windowChanged = false;
-  nextPresentAt = now + framePeriodNs;
-  return nextFlip;
+  if (presenter.Take(now) || windowChanged) {
+    // A frame that could not be drawn leaves the window to be drawn whole.
+    windowChanged = !Present();
+    nextPresentAt = now + framePeriodNs;
+  }
+  return presenter.NextTurn(now);
 }
 
 void SetTitle() {

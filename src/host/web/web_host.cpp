@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/render/render.h"
+#include "host/render/presenter.h"
 #include "host/web/web_audio.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
@@ -215,75 +215,27 @@ bool eventsMayWait = true;
 // most this far behind the clock, never ahead of it.
 constexpr double kPollNapMs = 20;
 
-// What the last frame was made from: the picture changes only when one of
-// these does. The machine counts every write (a clock digit drawn again, the
-// pointer hidden and shown), and most leave the picture as it was.
-struct Shown {
-  bool valid = false;
-  uint64_t version = 0;
-  bool graphics = false;
-  bool blink = false;
-  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
-  std::array<uint8_t, 768> palette{};
-  std::array<uint8_t, kTextRows * kTextColumns * 2> cells{};
-  int mouseX = 0, mouseY = 0, pointerVisibility = 0;
-};
-Shown shown;
-Picture picture;
+Presenter presenter;
 std::vector<uint32_t> rgba;
 
 double RealMs() {
   return tarven_web_clock_ms();
 }
 
+// Until the blinking text next turns, at most the longest sleep.
 double MsToBlinkTurn() {
-  const int64_t half = kBlinkCycleNs / 2;
   const int64_t now = host::Now();
-  return static_cast<double>(half - now % half) / 1e6 / speed + 1;
+  const int64_t turn = presenter.NextTurn(now);
+  if (turn == INT64_MAX) return kLongestSleepMs;
+  return static_cast<double>(turn - now) / 1e6 / speed + 1;
 }
 
-// Equal bytes, eight at a time (the module's memcmp goes byte by byte).
-template <size_t N>
-bool Same(const std::array<uint8_t, N>& a, const std::array<uint8_t, N>& b) {
-  static_assert(N % 8 == 0);
-  for (size_t i = 0; i < N; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool LooksAsShown(bool blink) {
-  if (M.graphicsActive != shown.graphics) return false;
-  if (M.graphicsActive) {
-    return Same(M.pixels, shown.pixels) && Same(M.palette, shown.palette) &&
-           M.mouseX == shown.mouseX && M.mouseY == shown.mouseY &&
-           M.pointerVisibility == shown.pointerVisibility;
-  }
-  return blink == shown.blink && Same(M.cells, shown.cells);
-}
-
-// Hands the page a new frame only when the picture changed.
+// Hands the page the frame when the picture changed (`force`: whatever).
 void Present(bool force) {
-  const bool blink = TextBlinkOn(host::Now());
-  if (!force && shown.valid && M.screenVersion == shown.version &&
-      M.graphicsActive == shown.graphics && (M.graphicsActive || blink == shown.blink)) {
-    return;
-  }
-  shown.version = M.screenVersion;
-  if (!force && shown.valid && LooksAsShown(blink)) return;
-  shown.valid = true;
-  shown.graphics = M.graphicsActive;
-  shown.blink = blink;
-  shown.pixels = M.pixels;
-  shown.palette = M.palette;
-  shown.cells = M.cells;
-  shown.mouseX = M.mouseX;
-  shown.mouseY = M.mouseY;
-  shown.pointerVisibility = M.pointerVisibility;
-  RenderScreen(M, blink, true, picture);
+  const int64_t now = host::Now();
+  if (force) presenter.Forget();
+  if (!presenter.Due(now) || !presenter.Take(now)) return;
+  const Picture& picture = presenter.Frame();
   // 0xAARRGGBB words become the canvas's R, G, B, A bytes.
   rgba.resize(picture.argb.size());
   std::transform(picture.argb.begin(), picture.argb.end(), rgba.begin(), [](uint32_t c) {
@@ -408,7 +360,7 @@ void Wait(int64_t deadline, WaitKind kind) {
   const int64_t left = deadline - ClockNs();
   if (left > 0) {
     double ms = static_cast<double>(left) / 1e6 / speed;
-    ms = std::min(ms, M.graphicsActive ? kLongestSleepMs : MsToBlinkTurn());
+    ms = std::min(ms, MsToBlinkTurn());
     Sleep(ms, forInput ? 2 : 1, M.awaitedKeys.c_str());
     Follow(deadline);
     if (QueuePageEvents() && forInput) return;
