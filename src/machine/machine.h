@@ -285,7 +285,6 @@ struct Machine {
 
   int64_t timeOfDayAtStartNs = 12LL * 3600 * kNsPerSecond;  // set by the host
   int64_t timeOfDayOffsetNs = 0;                            // SetTimeOfDay
-  uint64_t clockReads = 0;  // times the clock was read: a polling loop has looked
 
   std::deque<SoundSegment> sound;  // queued and sounding segments
   // Segments queued back to back are timed from the start of their chain in

@@ -15,10 +15,8 @@ int64_t ClockNsAt(int64_t now) {
   return t < 0 ? t + kNsPerDay : t;
 }
 
-// Nanoseconds since midnight, as the clock reads now; counted, so that a
-// host can tell when a polling program has looked at the clock.
+// Nanoseconds since midnight, as the clock reads now.
 int64_t ClockNs() {
-  ++M.clockReads;
   return ClockNsAt(Now());
 }
 

@@ -44,6 +44,7 @@ target_link_options(
 set(RUNNER_EH -fwasm-exceptions)
 add_library(machine_runner STATIC ${MACHINE_SOURCES} ${FONT_SOURCE})
 target_include_directories(machine_runner PUBLIC src)
+target_compile_definitions(machine_runner PUBLIC TARVEN_VERSION="${PROJECT_VERSION}")
 add_library(game_runner STATIC ${GAME_SOURCES})
 file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS src/host/headless/*.cpp)
 list(REMOVE_ITEM RUNNER_SOURCES ${CMAKE_SOURCE_DIR}/src/host/headless/png_writer.cpp)
