@@ -1,10 +1,10 @@
 // Writing the asset files and the PNG previews.
-#include <png.h>
-
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "artgen/art.h"
+#include "host/headless/png_writer.h"
 
 namespace art {
 
@@ -31,43 +31,19 @@ bool WriteAsset(const std::string& path, const std::vector<uint8_t>& data, std::
 
 bool WritePreview(const std::string& path, const Pic& pic, const Palette& pal, int scale,
                   std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    error = "cannot create " + path;
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    error = "libpng failed on " + path;
-    return false;
-  }
-  png_init_io(png, f);
-  const auto w = static_cast<png_uint_32>(pic.w * scale),
-             h = static_cast<png_uint_32>(pic.h * scale);
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  for (int y = 0; y < pic.h; ++y) {
-    for (int x = 0; x < pic.w; ++x) {
-      const size_t c = static_cast<size_t>(pic.Get(x, y)) * 3;
-      for (int i = 0; i < scale; ++i)
-        for (int k = 0; k < 3; ++k) {
-          // Six bits to eight, as the VGA's DAC shows them.
-          const int v = pal[c + static_cast<size_t>(k)] & 63;
-          row[(static_cast<size_t>(x) * scale + i) * 3 + k] =
-              static_cast<uint8_t>((v << 2) | (v >> 4));
-        }
+  const int w = pic.w * scale, h = pic.h * scale;
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t c = static_cast<size_t>(pic.Get(x / scale, y / scale)) * 3;
+      for (int k = 0; k < 3; ++k) {
+        // Six bits to eight, as the VGA's DAC shows them.
+        const int v = pal[c + static_cast<size_t>(k)] & 63;
+        rgb[(static_cast<size_t>(y) * w + x) * 3 + k] = static_cast<uint8_t>((v << 2) | (v >> 4));
+      }
     }
-    for (int i = 0; i < scale; ++i) png_write_row(png, row.data());
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return true;
+  return WritePngPixels(path, w, h, false, rgb.data(), error);
 }
 
 }  // namespace art

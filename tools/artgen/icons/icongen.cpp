@@ -1,14 +1,13 @@
 // tarven-icongen ICON_DIR NAME: the program's icon at the usual sizes of the
 // hicolor theme (ICON_DIR/NxN/apps/NAME.png), drawn from the game's own art:
 // a cottage of the board with the water come round it.
-#include <png.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "artgen/art.h"
+#include "host/headless/png_writer.h"
 
 namespace {
 
@@ -84,30 +83,7 @@ Rgba Scale(const Rgba& src, int size) {
 }
 
 bool WritePng(const std::string& path, const Rgba& pic, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    error = "cannot create " + path;
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    error = "libpng failed on " + path;
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(pic.w), static_cast<png_uint_32>(pic.h), 8,
-               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < pic.h; ++y) png_write_row(png, pic.At(0, y));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  const bool ok = std::fclose(f) == 0;
-  if (!ok) error = "cannot write " + path;
-  return ok;
+  return WritePngPixels(path, pic.w, pic.h, true, pic.px.data(), error);
 }
 
 }  // namespace
