@@ -51,25 +51,36 @@
   // The samples come from the game's module, drawn by the window's own
   // synthesis; an audio worklet (tarven-speaker.js) plays them, asking for a
   // block whenever it runs low. The page answers between the game's turns.
-  // Sound starts with the first key or tap, as browsers require.
+  // Once nothing more would sound (most of the time: a level's clock ticks
+  // for 5 ms a second) the worklet is told so and plays silence without
+  // asking, until the game sounds again. Sound starts with the first key or
+  // tap, as browsers require.
   function createSpeaker() {
     const BLOCK = 1024; // samples a block, as tarven-speaker.js has it
+    const QUIET = -1; // the message that says nothing more sounds for now
     let context = null;
     let node = null;
     let opening = null;
+    let quiet = false;
+    let connected = false;
 
     function connect() {
       if (window.tarven && context) window.tarven._tarven_audio_open(context.sampleRate);
     }
 
-    // A block of silence goes as its length alone: most of the time the
-    // speaker is quiet.
+    // A block of silence goes as its length alone.
     function feed() {
       const module = window.tarven;
-      if (!module || !node) return;
+      if (!module || !node || quiet) return;
+      const state = page.state;
+      if (module._tarven_audio_quiet()) {
+        quiet = true;
+        state.audioQuiets++;
+        node.port.postMessage(QUIET);
+        return;
+      }
       const at = module._tarven_audio_fill(BLOCK) >> 2;
       const samples = module.HEAPF32.subarray(at, at + BLOCK);
-      const state = page.state;
       state.audioBlocks++;
       let peak = 0;
       for (let i = 0; i < BLOCK; i++) peak = Math.max(peak, Math.abs(samples[i]));
@@ -94,9 +105,19 @@
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
       });
       node.port.onmessage = (event) => {
+        if (event.data === QUIET) {
+          // Off the graph while nothing sounds, the audio thread runs no
+          // script 375 times a second.
+          if (quiet && connected) {
+            node.disconnect();
+            connected = false;
+          }
+          return;
+        }
         for (let i = 0; i < event.data; i++) feed();
       };
       node.connect(context.destination);
+      connected = true;
       connect();
       if (document.hidden) context.suspend();
     }
@@ -111,6 +132,20 @@
       },
       // A new module (a new sitting) draws its own samples.
       connect,
+      // The game queued a tone or the beep: after a quiet spell the worklet
+      // gets its first blocks at once, drawn from the clock again.
+      wake() {
+        if (!quiet || !window.tarven) return;
+        quiet = false;
+        page.state.audioWakes++;
+        if (node && !connected) {
+          node.connect(context.destination);
+          connected = true;
+        }
+        window.tarven._tarven_audio_wake();
+        feed();
+        feed();
+      },
       pause() {
         if (context) context.suspend();
       },
@@ -196,7 +231,7 @@
     return {
       mode: 'text', frames: 0, delivered: 0, polls: 0, tones: 0, waitingForKey: false,
       awaiting: '', ended: false, status: null, fatal: null, titleShownMs: null,
-      audioBlocks: 0, audioPeak: 0,
+      audioBlocks: 0, audioPeak: 0, audioQuiets: 0, audioWakes: 0,
     };
   }
 

@@ -154,3 +154,39 @@ TEST(SpeakerSynth, LaterSegmentTakesOverAndTunesPlayInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host may send silence instead of samples once the synthesis is quiet:
+// nothing it would have drawn from then on can be heard.
+TEST(SpeakerSynth, QuietOnlyWhenNothingMoreWouldSound) {
+  SpeakerSynth synth(kRate);
+  EXPECT_TRUE(synth.Quiet(0));
+  synth.Queue(0, 0, PeriodsFor(50));  // a rest sounds as nothing
+  EXPECT_TRUE(synth.Quiet(0));
+  synth.Queue(100 * kMs, 440, 33);  // a clock tick to come, 100 to 156.6 ms
+  EXPECT_FALSE(synth.Quiet(0));
+
+  std::vector<float> block(480);  // 10 ms
+  double quietAt = -1;
+  double loudestAfter = 0;
+  double t = 0;
+  for (int i = 0; i < 100; ++i, t += 10 * kMs) {
+    if (quietAt < 0 && t > 100 * kMs && synth.Quiet(t)) quietAt = t;
+    synth.Render(t, block.data(), static_cast<int>(block.size()));
+    if (quietAt >= 0) {
+      for (float x : block) loudestAfter = std::max(loudestAfter, std::fabs(double{x}));
+    }
+  }
+  ASSERT_GE(quietAt, 156 * kMs) << "quiet before the tick ended";
+  EXPECT_LT(quietAt, 400 * kMs) << "the ringing is short";
+  EXPECT_LT(loudestAfter, 1e-6);
+
+  // A tone silenced before it sounds leaves it quiet.
+  synth.Queue(2000 * kMs, 440, 33);
+  EXPECT_FALSE(synth.Quiet(t));
+  synth.Silence(1500 * kMs);
+  EXPECT_TRUE(synth.Quiet(t));
+}
+
+}  // namespace

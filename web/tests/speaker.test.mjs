@@ -81,10 +81,26 @@ for (const { what, frequency, periods } of CASES) {
   });
 }
 
-test('in play the worklet is fed the game\'s sound', async () => {
-  await until('the start question', () => page.evaluate(() => window.tarvenPage.state.awaiting === 'NY'), 30000);
-  await page.keyboard.press('n'); // also the gesture that opens the sound
-  await until('sound from the game', () => page.evaluate(() => window.tarvenPage.state.audioPeak > 0.05), 20000);
-  const { audioBlocks } = await page.evaluate(() => window.tarvenPage.state);
-  assert.ok(audioBlocks > 10, `${audioBlocks} blocks fed`);
+// At the game's own speed: a level's clock ticks once a second for 5 ms.
+test('in play the worklet is fed the ticks of the clock, and nothing between them', async () => {
+  const play = await chromium.context.newPage();
+  try {
+    await play.goto(server.url);
+    await until('the start question', () => play.evaluate(() => window.tarvenPage.state.awaiting === 'NY'), 30000);
+    await play.keyboard.press('n'); // also the gesture that opens the sound
+    await until('sound from the game', () => play.evaluate(() => window.tarvenPage.state.audioPeak > 0.05), 20000);
+    const state = () => play.evaluate(() => ({ ...window.tarvenPage.state }));
+    const first = await state();
+    await play.waitForTimeout(3000);
+    const later = await state();
+    const ticks = later.tones - first.tones;
+    assert.ok(ticks >= 2, `${ticks} ticks of the clock in 3 s`);
+    assert.ok(later.audioWakes - first.audioWakes >= ticks - 1, 'the worklet is fed again for each tick');
+    assert.ok(later.audioQuiets - first.audioQuiets >= ticks - 1, 'and told when nothing more sounds');
+    // Fed all the time, it takes about 47 blocks a second.
+    const perSecond = (later.audioBlocks - first.audioBlocks) / 3;
+    assert.ok(perSecond > 0 && perSecond < 10, `${perSecond.toFixed(1)} blocks fed a second`);
+  } finally {
+    await play.close();
+  }
 });

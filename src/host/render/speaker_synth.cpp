@@ -85,6 +85,18 @@ int SpeakerSynth::FrequencyAt(double t) {
   return segments_.front().frequency;
 }
 
+bool SpeakerSynth::Quiet(double fromNs) const {
+  if (envelope_ > 0.0) return false;
+  // The filters' last ringing, far below the smallest step a sample shows.
+  constexpr double kAtRest = 1e-9;
+  for (const Biquad* f : {&highPass_, &lowPass_}) {
+    if (std::abs(f->z1) > kAtRest || std::abs(f->z2) > kAtRest) return false;
+  }
+  return std::none_of(segments_.begin(), segments_.end(), [fromNs](const Segment& s) {
+    return s.frequency > 0 && static_cast<double>(s.end) > fromNs;
+  });
+}
+
 void SpeakerSynth::Render(double startNs, float* out, int count) {
   // Tones too high to draw as a wave are out of the speaker's (and ear's)
   // reach anyway: they sound as silence.

@@ -30,6 +30,11 @@ class SpeakerSynth {
   // sample every 1/sampleRate s. Consecutive calls continue each other.
   void Render(double startNs, float* out, int count);
 
+  // Nothing sounds from machine time fromNs on until something more is
+  // queued: no tone still to come, the fade and the filters' ringing over.
+  // A host may stop drawing samples then and send silence.
+  bool Quiet(double fromNs) const;
+
   int SampleRate() const { return sampleRate_; }
   // Peak of the square wave before the filters (about -12 dBFS after them).
   static constexpr float kLevel = 0.14f;

@@ -68,6 +68,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const float* tarven_audio_fill(int count) {
   return samples.data();
 }
 
+// 1 when nothing more would sound from where the samples have got to (no
+// tone to come, the ringing over): the page may then send the worklet
+// silence and stop drawing until the game sounds again.
+extern "C" EMSCRIPTEN_KEEPALIVE int tarven_audio_quiet() {
+  return !synth || synth->Quiet(playedUpTo) ? 1 : 0;
+}
+
+// The game sounds again after a quiet spell: the next samples are drawn
+// from the clock again, not from where they stopped.
+extern "C" EMSCRIPTEN_KEEPALIVE void tarven_audio_wake() {
+  started = false;
+}
+
 // The samples of one tone, or of the beep (frequency 0), sounding alone from
 // machine time 0 as this host's path draws them: for the check that the page
 // sounds as the window.

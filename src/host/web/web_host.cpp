@@ -159,9 +159,13 @@ EM_JS(void, tarven_web_present, (const uint8_t* rgba, int width, int height), {
 });
 
 // A tone began (counted for the page's tests).
-EM_JS(void, tarven_web_tone, (), {
+// The speaker sounds (`tone`: a tone of the game rather than the beep): the
+// page feeds its audio worklet again if it had gone quiet.
+EM_JS(void, tarven_web_sound, (int tone), {
   var p = Module.tarvenPage;
-  if (p && p.state) p.state.tones++;
+  if (!p) return;
+  if (tone && p.state) p.state.tones++;
+  if (p.speaker) p.speaker.wake();
 });
 
 EM_JS(void, tarven_web_mode, (int graphics), {
@@ -395,7 +399,8 @@ void Poll() {
 
 void Speaker(const SpeakerEvent& event) {
   web::PlaySpeaker(event);
-  if (event.kind == SpeakerEvent::Kind::Tone) tarven_web_tone();
+  const bool tone = event.kind == SpeakerEvent::Kind::Tone;
+  if (tone || event.kind == SpeakerEvent::Kind::Beep) tarven_web_sound(tone ? 1 : 0);
 }
 
 void ModeChanged(bool graphics) {
