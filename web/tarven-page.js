@@ -465,8 +465,13 @@
     }
   }
 
-  // The module compiles while it downloads, beside the asset files.
+  // The module compiles while it downloads, beside the asset files: begun
+  // by the page's head, else here.
   async function compileGame() {
+    const begun = window.tarvenCompiling;
+    window.tarvenCompiling = null;
+    const module = begun && (await begun);
+    if (module) return module;
     if (WebAssembly.compileStreaming) {
       try {
         return await WebAssembly.compileStreaming(fetch('tarven.wasm'));
