@@ -22,16 +22,7 @@ echo "|---|---|---|"
 
 # --- The runners: the whole game of measure.sh, every level to its minute --
 mkdir -p "$work/run" && cp "$native"/game/TARVEN* "$work/run/"
-{
-  echo "clock 10:20:30"; echo "idle"; echo "key n"
-  for level in 1 2 3 4 5 6; do
-    [ "$level" -gt 1 ] && echo "key c"
-    echo "wait 3s"; echo "click 50 180"; echo "wait 500ms"; echo "click 40 30"
-    echo "idle"; echo "key x"; echo "idle"
-  done
-  echo "text ab"; echo "key enter"; echo "idle"; echo "key x"; echo "idle"
-  echo "key q"; echo "idle"; echo "key x"; echo "wait 1s"
-} >"$work/game.script"
+cp bench/whole_game.script "$work/game.script"
 best() {  # best of five runs of the command, in ns, process start included
   local best_ns=0 took start
   for i in 1 2 3 4 5; do
