@@ -1,8 +1,10 @@
 #include "machine/recording.h"
 
 #include <array>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "machine/keyboard.h"
 #include "machine/machine.h"
@@ -110,6 +112,40 @@ std::string CrcText(uint32_t crc) {
   char text[9];
   std::snprintf(text, sizeof text, "%08" PRIx32, crc);
   return text;
+}
+
+void StartHere(const char* scoreFileName, LineSink sink) {
+  std::string scoreFile;
+  const bool haveScoreFile =
+      FileExists(FindFile(scoreFileName)) != 0 && ReadWholeFile(scoreFileName, scoreFile);
+  Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, sink);
+}
+
+namespace {
+std::FILE* file = nullptr;
+}  // namespace
+
+bool OpenFile(const std::string& path, std::string& error) {
+  CloseFile();
+  file = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+  if (file == nullptr) {
+    error = "cannot write the recording to '" + path +
+            "': " + (path.empty() ? "no file name" : std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+void FileSink(std::string_view line) {
+  if (file == nullptr) return;
+  std::fwrite(line.data(), 1, line.size(), file);
+  std::fputc('\n', file);
+  std::fflush(file);
+}
+
+void CloseFile() {
+  if (file != nullptr) std::fclose(file);
+  file = nullptr;
 }
 
 void Start(int64_t timeOfDayAtStartNs, const std::string* scoreFile, LineSink sink) {

@@ -33,7 +33,17 @@ using LineSink = void (*)(std::string_view line);
 // host rounds its clock to it); `scoreFile` holds the score file's bytes, or
 // is null when the folder has none.
 void Start(int64_t timeOfDayAtStartNs, const std::string* scoreFile, LineSink sink);
+// Start for a sitting in the current folder: the machine's time of day at
+// machine time 0, and the file `scoreFileName` as the folder holds it now.
+void StartHere(const char* scoreFileName, LineSink sink);
 bool Active();
+
+// The recording as a file (--record FILE in the window and the runner): its
+// lines written and flushed one by one, so a crash leaves it readable up to
+// the crash. OpenFile is false with the reason; FileSink is the LineSink.
+bool OpenFile(const std::string& path, std::string& error);
+void FileSink(std::string_view line);
+void CloseFile();
 // The sitting is over: a closing comment, after a last check of the screen
 // at the current machine time unless the program ended by itself (the window
 // was closed, say).

@@ -14,17 +14,11 @@
 #include "app/version.h"
 #include "host/headless/runner.h"
 #include "host/host.h"
+#include "machine/recording.h"
 
 namespace {
 
-std::FILE* recordFile = nullptr;
 std::ifstream scriptFile;
-
-void WriteRecordedLine(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), recordFile);
-  std::fputc('\n', recordFile);
-  std::fflush(recordFile);
-}
 
 constexpr const char* kUsage =
     "usage: tarven-run [--record FILE] SCRIPT   (a file, or - for standard input)\n";
@@ -101,13 +95,12 @@ bool host::Start(int argc, char** argv, int& status) {
   // --record FILE: the run written down as a recording (exact waits, screen
   // checks), as the window's --record writes a sitting.
   if (argc == 4 && std::string(argv[1]) == "--record") {
-    recordFile = std::fopen(argv[2], "w");
-    if (recordFile == nullptr) {
-      std::fprintf(stderr, "tarven-run: cannot write the recording to '%s': %s\n", argv[2],
-                   std::strerror(errno));
+    std::string error;
+    if (!recording::OpenFile(argv[2], error)) {
+      std::fprintf(stderr, "tarven-run: %s\n", error.c_str());
       return false;
     }
-    headless::RecordTo(WriteRecordedLine);
+    headless::RecordTo(recording::FileSink);
     argv += 2;
     argc -= 2;
   }
@@ -147,6 +140,6 @@ bool host::Start(int argc, char** argv, int& status) {
 
 int host::Finish(int status) {
   status = headless::FinishScripted(status);
-  if (recordFile != nullptr) std::fclose(recordFile);
+  recording::CloseFile();
   return status;
 }

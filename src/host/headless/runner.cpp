@@ -24,13 +24,8 @@ bool StartScripted(std::istream& script, std::ostream& log) {
     EndSession();
     return false;
   }
-  if (recordSink != nullptr) {
-    // The score file as the script's set-up left it.
-    std::string scoreFile;
-    const bool haveScoreFile =
-        FileExists(FindFile(ScoreFile)) != 0 && ReadWholeFile(ScoreFile, scoreFile);
-    recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, recordSink);
-  }
+  // The score file as the script's set-up left it.
+  if (recordSink != nullptr) recording::StartHere(ScoreFile, recordSink);
   return true;
 }
 

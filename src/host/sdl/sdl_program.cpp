@@ -39,23 +39,6 @@ int64_t LocalTimeOfDayNs() {
          (subSecond >= 0 && subSecond < kNsPerSecond ? subSecond : 0);
 }
 
-// --record FILE: the sitting goes into FILE, line by line, flushed, so a
-// crash still leaves it readable up to the crash.
-std::FILE* recordFile = nullptr;
-
-void WriteRecordedLine(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), recordFile);
-  std::fputc('\n', recordFile);
-  std::fflush(recordFile);
-}
-
-void StartRecording() {
-  std::string scoreFile;
-  const bool haveScoreFile =
-      FileExists(FindFile(ScoreFile)) != 0 && ReadWholeFile(ScoreFile, scoreFile);
-  recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, WriteRecordedLine);
-}
-
 // --replay FILE plays in a folder of its own (the three asset files and the
 // score file the recording starts from), so the player's score file is never
 // touched; the folder goes when the program ends.
@@ -138,13 +121,9 @@ bool host::Start(int argc, char** argv, int& status) {
     std::fprintf(stderr, "tarven: %s\n", error.c_str());
     return false;
   }
-  if (recordPath != nullptr) {
-    recordFile = *recordPath != '\0' ? std::fopen(recordPath, "w") : nullptr;
-    if (recordFile == nullptr) {
-      std::fprintf(stderr, "tarven: cannot write the recording to '%s': %s\n", recordPath,
-                   *recordPath != '\0' ? std::strerror(errno) : "no file name");
-      return false;
-    }
+  if (recordPath != nullptr && !recording::OpenFile(recordPath, error)) {
+    std::fprintf(stderr, "tarven: %s\n", error.c_str());
+    return false;
   }
   home = std::filesystem::current_path();
   if (replayPath != nullptr && !EnterReplayFolder(replay, error)) {
@@ -166,7 +145,7 @@ bool host::Start(int argc, char** argv, int& status) {
   const int64_t startNs = ((LocalTimeOfDayNs() - sdl_host::Elapsed()) % kDayNs + kDayNs) % kDayNs;
   M.timeOfDayAtStartNs =
       replay.clockGiven ? replay.timeOfDayAtStartNs : startNs - startNs % kHundredthNs;
-  if (recordFile != nullptr) StartRecording();
+  if (recordPath != nullptr) recording::StartHere(ScoreFile, recording::FileSink);
   if (replayPath != nullptr) sdl_host::StartReplay(std::move(replay.items));
   return true;
 }
@@ -175,6 +154,6 @@ int host::Finish(int status) {
   recording::Finish("the program ended with status " + std::to_string(status), true);
   sdl_host::Close();
   LeaveReplayFolder(home);
-  if (recordFile != nullptr) std::fclose(recordFile);
+  recording::CloseFile();
   return status;
 }

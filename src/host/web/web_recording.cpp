@@ -14,10 +14,7 @@ namespace web {
 void StartRecording() {
   // A recording gives the time of day in hundredths; the game runs on that.
   M.timeOfDayAtStartNs -= M.timeOfDayAtStartNs % (kNsPerSecond / 100);
-  std::string scoreFile;
-  const bool haveScoreFile =
-      FileExists(FindFile(ScoreFile)) != 0 && ReadWholeFile(ScoreFile, scoreFile);
-  recording::Start(M.timeOfDayAtStartNs, haveScoreFile ? &scoreFile : nullptr, nullptr);
+  recording::StartHere(ScoreFile, nullptr);
 }
 
 }  // namespace web
