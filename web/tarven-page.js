@@ -53,16 +53,32 @@
   // block whenever it runs low. The page answers between the game's turns.
   // Once nothing more would sound (most of the time: a level's clock ticks
   // for 5 ms a second) the worklet is told so and plays silence without
-  // asking, until the game sounds again. Sound starts with the first key or
-  // tap, as browsers require.
-  function createSpeaker() {
+  // asking, until the game sounds again; after a few quiet seconds (a text
+  // page, a question) the audio device rests too. Sound starts with the
+  // first key or tap, as browsers require.
+  function createSpeaker(restMs) {
     const BLOCK = 1024; // samples a block, as tarven-speaker.js has it
     const QUIET = -1; // the message that says nothing more sounds for now
     let context = null;
     let node = null;
     let opening = null;
-    let quiet = false;
+    let quiet = false; // the worklet was told nothing sounds
+    let drained = false; // and it has played out what it had
     let connected = false;
+    let restTimer = 0;
+
+    // Quiet and played out for restMs: the audio device rests until the
+    // game sounds again (wake), which costs the first sound a moment.
+    function rest() {
+      if (!quiet || !drained || !context || context.state !== 'running' || restTimer) return;
+      restTimer = setTimeout(() => {
+        restTimer = 0;
+        if (quiet && drained && context.state === 'running') {
+          page.state.audioRests++;
+          context.suspend();
+        }
+      }, restMs);
+    }
 
     function connect() {
       if (window.tarven && context) window.tarven._tarven_audio_open(context.sampleRate);
@@ -111,6 +127,8 @@
           if (quiet && connected) {
             node.disconnect();
             connected = false;
+            drained = true;
+            rest();
           }
           return;
         }
@@ -127,7 +145,7 @@
         if (!opening) {
           opening = open().catch((error) => console.warn('tarven: no sound: ' + error));
         } else if (context && context.state === 'suspended' && !document.hidden) {
-          context.resume();
+          context.resume().then(rest);
         }
       },
       // A new module (a new sitting) draws its own samples.
@@ -137,11 +155,15 @@
       wake() {
         if (!quiet || !window.tarven) return;
         quiet = false;
+        drained = false;
+        clearTimeout(restTimer);
+        restTimer = 0;
         page.state.audioWakes++;
         if (node && !connected) {
           node.connect(context.destination);
           connected = true;
         }
+        if (context.state === 'suspended' && !document.hidden) context.resume();
         window.tarven._tarven_audio_wake();
         feed();
         feed();
@@ -149,9 +171,11 @@
       pause() {
         if (context) context.suspend();
       },
+      // The page is seen again: sound resumes unless it was resting.
       resume() {
-        if (context) context.resume();
+        if (context && !(quiet && drained)) context.resume();
       },
+      running: () => Boolean(context) && context.state === 'running',
     };
   }
 
@@ -212,7 +236,9 @@
     queue: [],
     wake: null,
     files: {},
-    speaker: createSpeaker(),
+    // A quiet speaker lets the audio device rest after 5 s (?rest=MS: the
+    // tests' shorter wait).
+    speaker: createSpeaker(Number(params.get('rest')) || 5000),
     // Machine time per real time. Only the tests raise it, to play a whole
     // game in seconds.
     speed: Number(params.get('speed')) || 1,
@@ -231,7 +257,7 @@
     return {
       mode: 'text', frames: 0, delivered: 0, polls: 0, tones: 0, waitingForKey: false,
       awaiting: '', ended: false, status: null, fatal: null, titleShownMs: null,
-      audioBlocks: 0, audioPeak: 0, audioQuiets: 0, audioWakes: 0,
+      audioBlocks: 0, audioPeak: 0, audioQuiets: 0, audioWakes: 0, audioRests: 0,
     };
   }
 

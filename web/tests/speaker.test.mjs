@@ -104,3 +104,31 @@ test('in play the worklet is fed the ticks of the clock, and nothing between the
     await play.close();
   }
 });
+
+// A text page makes no sound: the audio device rests, and the game's next
+// sound wakes it and is heard.
+test('a quiet speaker rests, and the next sound wakes it', async () => {
+  const pager = await chromium.context.newPage();
+  try {
+    await pager.goto(server.url + '?speed=20&rest=300');
+    const state = () => pager.evaluate(() => ({ ...window.tarvenPage.state }));
+    await until('the start question', async () => (await state()).awaiting === 'NY', 30000);
+    await pager.keyboard.press('y'); // the instructions: text pages, no sound
+    await until('the speaker to rest', () => pager.evaluate(() =>
+      window.tarvenPage.state.audioRests > 0 && !window.tarvenPage.speaker.running()), 10000);
+    const resting = await state();
+    assert.equal(resting.tones, 0, 'nothing sounded on the pages');
+    // Through the pages (the last one asks Read again or Go to game) into a
+    // level, where the clock ticks.
+    await until('a tick of the clock', async () => {
+      const { awaiting } = await state();
+      await pager.keyboard.press(awaiting === 'GR' ? 'g' : 'Space');
+      return (await state()).tones > 0;
+    }, 30000);
+    await until('the tick heard', () => pager.evaluate(() =>
+      window.tarvenPage.state.audioPeak > 0.05 && window.tarvenPage.speaker.running()), 5000);
+    assert.ok((await state()).audioWakes > resting.audioWakes, 'woken by the game');
+  } finally {
+    await pager.close();
+  }
+});
