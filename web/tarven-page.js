@@ -62,8 +62,8 @@
     let context = null;
     let node = null;
     let opening = null;
-    let quiet = false; // the worklet was told nothing sounds
-    let drained = false; // and it has played out what it had
+    let quiet = false; // nothing sounds (the worklet was told so)
+    let drained = false; // and all that sounded was played
     let connected = false;
     let restTimer = 0;
 
@@ -84,56 +84,86 @@
       if (window.tarven && context) window.tarven._tarven_audio_open(context.sampleRate);
     }
 
-    // A block of silence goes as its length alone.
-    function feed() {
+    // The next block of samples, or null once nothing more sounds (then the
+    // speaker is quiet until the game sounds again).
+    function draw() {
       const module = window.tarven;
-      if (!module || !node || quiet) return;
       const state = page.state;
       if (module._tarven_audio_quiet()) {
         quiet = true;
         state.audioQuiets++;
-        node.port.postMessage(QUIET);
-        return;
+        return null;
       }
       const at = module._tarven_audio_fill(BLOCK) >> 2;
       const samples = module.HEAPF32.subarray(at, at + BLOCK);
       state.audioBlocks++;
       let peak = 0;
       for (let i = 0; i < BLOCK; i++) peak = Math.max(peak, Math.abs(samples[i]));
-      if (peak === 0) {
-        node.port.postMessage(BLOCK);
-        return;
-      }
       state.audioPeak = Math.max(state.audioPeak, peak);
-      const block = samples.slice();
-      node.port.postMessage(block, [block.buffer]);
+      return { samples, peak };
+    }
+
+    // A block for the worklet; one of silence goes as its length alone.
+    function feed() {
+      if (!window.tarven || !node || !node.port || quiet) return;
+      const drawn = draw();
+      if (!drawn) {
+        node.port.postMessage(QUIET);
+      } else if (drawn.peak === 0) {
+        node.port.postMessage(BLOCK);
+      } else {
+        const block = drawn.samples.slice();
+        node.port.postMessage(block, [block.buffer]);
+      }
+    }
+
+    // Off the graph once nothing sounds and all was played, the audio
+    // thread runs no script 375 times a second.
+    function playedOut() {
+      if (!quiet || !connected) return;
+      node.disconnect();
+      connected = false;
+      drained = true;
+      rest();
+    }
+
+    // Without worklets (a page served over plain http from another machine)
+    // the older script processor plays the same blocks on the page's thread.
+    function openProcessor() {
+      if (!context.createScriptProcessor) throw new Error('no way to play samples here');
+      node = context.createScriptProcessor(BLOCK, 0, 1);
+      node.onaudioprocess = (event) => {
+        const out = event.outputBuffer.getChannelData(0);
+        const drawn = window.tarven && !quiet ? draw() : null;
+        if (drawn) {
+          out.set(drawn.samples);
+        } else {
+          out.fill(0);
+          playedOut();
+        }
+      };
     }
 
     async function open() {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
       context = new Context({ latencyHint: 'playback' });
-      // Worklets need a secure context (https or localhost); elsewhere the
-      // game plays silent.
-      if (!context.audioWorklet) throw new Error('no audio worklet here');
-      await context.audioWorklet.addModule('tarven-speaker.js');
-      node = new AudioWorkletNode(context, 'tarven-speaker', {
-        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
-      });
-      node.port.onmessage = (event) => {
-        if (event.data === QUIET) {
-          // Off the graph while nothing sounds, the audio thread runs no
-          // script 375 times a second.
-          if (quiet && connected) {
-            node.disconnect();
-            connected = false;
-            drained = true;
-            rest();
+      // Worklets need a secure context (https or localhost).
+      if (context.audioWorklet) {
+        await context.audioWorklet.addModule('tarven-speaker.js');
+        node = new AudioWorkletNode(context, 'tarven-speaker', {
+          numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+        });
+        node.port.onmessage = (event) => {
+          if (event.data === QUIET) {
+            playedOut();
+            return;
           }
-          return;
-        }
-        for (let i = 0; i < event.data; i++) feed();
-      };
+          for (let i = 0; i < event.data; i++) feed();
+        };
+      } else {
+        openProcessor();
+      }
       node.connect(context.destination);
       connected = true;
       connect();
@@ -151,7 +181,8 @@
       // A new module (a new sitting) draws its own samples.
       connect,
       // The game queued a tone or the beep: after a quiet spell the worklet
-      // gets its first blocks at once, drawn from the clock again.
+      // gets its first blocks at once (the script processor asks for its
+      // own), drawn from the clock again.
       wake() {
         if (!quiet || !window.tarven) return;
         quiet = false;

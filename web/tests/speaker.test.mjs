@@ -132,3 +132,22 @@ test('a quiet speaker rests, and the next sound wakes it', async () => {
     await pager.close();
   }
 });
+
+// Worklets need a secure context: a page served over plain http from another
+// machine has none, and plays the same samples through a script processor.
+// At the game's own speed: the processor asks for samples only every 21 ms.
+test('without audio worklets the clock\'s ticks still sound', async () => {
+  const plain = await chromium.context.newPage();
+  try {
+    await plain.addInitScript(() => Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet',
+      { get: () => undefined, configurable: true }));
+    await plain.goto(server.url);
+    assert.equal(await plain.evaluate(() => new AudioContext().audioWorklet), undefined, 'no worklets here');
+    await until('the start question', () => plain.evaluate(() => window.tarvenPage.state.awaiting === 'NY'), 30000);
+    await plain.keyboard.press('n');
+    await until('sound from the game', () => plain.evaluate(() =>
+      window.tarvenPage.state.audioPeak > 0.05 && window.tarvenPage.speaker.running()), 20000);
+  } finally {
+    await plain.close();
+  }
+});

@@ -76,9 +76,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tarven_audio_quiet() {
 }
 
 // The game sounds again after a quiet spell: the next samples are drawn
-// from the clock again, not from where they stopped.
+// from the clock as it is now, not from where they stopped, so the sound
+// just queued is drawn whole however soon the page asks for samples.
 extern "C" EMSCRIPTEN_KEEPALIVE void tarven_audio_wake() {
-  started = false;
+  playedUpTo = static_cast<double>(web::ClockNs() - kLatencyNs);
+  started = true;
 }
 
 // The samples of one tone, or of the beep (frequency 0), sounding alone from
