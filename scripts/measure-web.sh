@@ -13,7 +13,6 @@ cmake --build "$native" -j2 --target tarven-run >/dev/null
 (cd web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-now_ns() { date +%s%N; }
 
 echo "## Browser build, measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores, Node $(node --version), $(chromium --version 2>/dev/null | head -n1)"
 echo
@@ -21,28 +20,14 @@ echo "| what | figure | goal |"
 echo "|---|---|---|"
 
 # --- The runners: the whole game of measure.sh, every level to its minute --
-mkdir -p "$work/run" && cp "$native"/game/TARVEN* "$work/run/"
-cp bench/whole_game.script "$work/game.script"
-best() {  # best of five runs of the command, in ns, process start included
-  local best_ns=0 took start
-  for i in 1 2 3 4 5; do
-    rm -f "$work/run/TARVROL.SCR"
-    start=$(now_ns)
-    (cd "$work/run" && "$@" "$work/game.script" >"$work/game.log")
-    took=$(($(now_ns) - start))
-    if [ "$best_ns" -eq 0 ] || [ "$took" -lt "$best_ns" ]; then best_ns=$took; fi
-  done
-  echo "$best_ns"
-}
-ended_well() { grep -q ' exit 0$' "$work/game.log" || { echo "the scripted game did not end well" >&2; exit 1; }; }
-native_ns=$(best "$root/$native/tarven-run")
-ended_well
-wasm_ns=$(best node "$root/build-web/tarven-run.js")
-ended_well
-virtual_ms=$(tail -n 1 "$work/game.log" | cut -d' ' -f1)
+times=$(scripts/time-runner.sh "$native/game" "$root/$native/tarven-run")
+read -r native_ns virtual_ms <<<"$times"
+times=$(scripts/time-runner.sh "$native/game" node "$root/build-web/tarven-run.js")
+read -r wasm_ns _ <<<"$times"
 # Node's own start, which no script can avoid: an empty program.
 echo >"$work/empty.js"
-node_ns=$(best node "$work/empty.js")
+times=$(scripts/time-runner.sh --start-only "$native/game" node "$work/empty.js")
+read -r node_ns _ <<<"$times"
 awk -v v="$virtual_ms" -v n="$native_ns" -v w="$wasm_ns" -v e="$node_ns" 'BEGIN {
   printf "| runner, whole six-level game (%.1f s virtual): native `build/tarven-run` | %.1f ms (best of 5, process start included) | |\n", v / 1000, n / 1e6
   printf "| the same under Node, `node build-web/tarven-run.js` | %.1f ms, %.2f times the native | within 3 times |\n", w / 1e6, w / n

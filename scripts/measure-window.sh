@@ -55,10 +55,9 @@ for _ in $(seq 625); do
   echo "sleep 0.008"
 done >"$motion"
 
-# Time from starting a program to the first title picture on the screen: a
-# few pixels of the screen read with Xlib every 2 ms (an xwd of the window
-# takes longer than the start itself). Prints milliseconds.
-cat >"$work/first_frame.py" <<'EOF'
+# Xlib through ctypes, for the two pixel readers below: pixels of the screen
+# read as they are, with nothing of the program's own.
+cat >"$work/x11.py" <<'EOF'
 import ctypes, ctypes.util, subprocess, sys, time
 x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -70,6 +69,12 @@ x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.
 x11.XGetPixel.restype = ctypes.c_ulong
 x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
 x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+EOF
+
+# Time from starting a program to the first title picture on the screen: a
+# few pixels of the screen read with Xlib every 2 ms (an xwd of the window
+# takes longer than the start itself). Prints milliseconds.
+cat "$work/x11.py" - >"$work/first_frame.py" <<'EOF'
 display = x11.XOpenDisplay(None)
 root = x11.XDefaultRootWindow(display)
 # Nine points over the middle of a 1024 x 768 screen, inside the window.
@@ -96,16 +101,7 @@ EOF
 # The moments the level clock's digits change in the window WID over SECONDS:
 # the gaps between them, in ms. The digits are the screen's top-right 16 x 8
 # pixels, found in the 4:3 picture centred in the window.
-cat >"$work/clock_digits.py" <<'EOF'
-import ctypes, ctypes.util, sys, time
-x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XGetImage.restype = ctypes.c_void_p
-x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-x11.XGetPixel.restype = ctypes.c_ulong
-x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+cat "$work/x11.py" - >"$work/clock_digits.py" <<'EOF'
 x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
 display = x11.XOpenDisplay(None)
 window = int(sys.argv[1])

@@ -23,18 +23,8 @@ echo "## Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores: $(grep -m1
 echo
 
 # --- The runner: a whole six-level game, every level played to its minute --
-mkdir -p "$work/run" && cp "$build"/game/TARVEN* "$work/run/"
-cp bench/whole_game.script "$work/game.script"
-best_ns=0
-for i in 1 2 3 4 5; do
-  rm -f "$work/run/TARVROL.SCR"
-  start=$(now_ns)
-  (cd "$work/run" && "$root/$build/tarven-run" "$work/game.script" >"$work/game.log")
-  took=$(($(now_ns) - start))
-  if [ "$best_ns" -eq 0 ] || [ "$took" -lt "$best_ns" ]; then best_ns=$took; fi
-done
-virtual_ms=$(tail -n 1 "$work/game.log" | cut -d' ' -f1)
-grep -q ' exit 0$' "$work/game.log" || { echo "the scripted game did not end well" >&2; exit 1; }
+times=$(scripts/time-runner.sh "$build/game" "$root/$build/tarven-run")
+read -r best_ns virtual_ms <<<"$times"
 awk -v v="$virtual_ms" -v r="$best_ns" 'BEGIN {
   printf "| runner, whole six-level game | %.1f s virtual in %.1f ms real (best of 5, process start included) | %.0fx real time |\n",
          v / 1000, r / 1e6, (v / 1000) / (r / 1e9) }'
