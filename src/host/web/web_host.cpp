@@ -4,10 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -158,9 +156,9 @@ EM_JS(void, tarven_web_present, (const uint8_t* rgba, int width, int height), {
   p.context.putImageData(p.image, 0, 0);
 });
 
-// A tone began (counted for the page's tests).
-// The speaker sounds (`tone`: a tone of the game rather than the beep): the
-// page feeds its audio worklet again if it had gone quiet.
+// The speaker sounds (`tone`: a tone of the game, counted for the page's
+// tests, rather than the beep): the page feeds its audio again if it had
+// gone quiet.
 EM_JS(void, tarven_web_sound, (int tone), {
   var p = Module.tarvenPage;
   if (!p) return;
