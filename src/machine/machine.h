@@ -201,6 +201,12 @@ int64_t PeriodsToNs(int64_t periods);  // sound periods, exact in ns (rounded do
 std::string TimeOfDay();  // "hh:mm:ss", rounded to the second
 // The first machine time after `now` at which TimeOfDay gives another text.
 int64_t NextTimeOfDayChange(int64_t now);
+// The next machine time after `now` up to which a host may run a polling
+// loop (the play loop reads the clock every few passes) before letting it
+// read the clock again: a little after each change of the time of day and
+// three times between, so the clock it shows is never more than a quarter
+// second old and each second is seen on time.
+int64_t NextClockLook(int64_t now);
 void SetTimeOfDay(std::string_view time);  // keeps an offset; never the host clock
 float SecondsSinceMidnight();
 float Random();

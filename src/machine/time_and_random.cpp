@@ -56,6 +56,18 @@ int64_t NextTimeOfDayChange(int64_t now) {
   return now + (kNsPerSecond - intoSecond);
 }
 
+int64_t NextClockLook(int64_t now) {
+  constexpr int64_t kStep = kNsPerSecond / 4;
+  // Each look is this long after its moment, so the passes run up to it
+  // have read the time (the play loop reads it every sixth pass).
+  constexpr int64_t kMargin = 10'000'000;
+  // The first moment (a change of the time of day, or a quarter second
+  // before one) whose look is still to come.
+  const int64_t change = NextTimeOfDayChange(now);
+  const int64_t since = now - kMargin;
+  return change - (change - since - 1) / kStep * kStep + kMargin;
+}
+
 void SetTimeOfDay(std::string_view time) {
   int h = 0, m = 0, s = 0;
   size_t pos = 0;

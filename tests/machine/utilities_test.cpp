@@ -37,6 +37,38 @@ TEST_F(MachineTest, TimeOfDayRoundsToTheNearestSecond) {
   EXPECT_FLOAT_EQ(SecondsSinceMidnight(), 1.4f);
 }
 
+// A polling loop is let run up to 10 ms past each change of the time of
+// day (at each half second: the text is rounded) and three times between.
+TEST_F(MachineTest, NextClockLookFollowsTheChangesOfTheTimeOfDay) {
+  struct Case {
+    int64_t clock;  // the time of day at machine time 0
+    int64_t now;
+    int64_t look;
+  };
+  const int64_t change = 500 * kMs;  // 10:00:00.50, when "10:00:00" turns "10:00:01"
+  for (const Case& c : {
+           Case{At(10, 0, 0, 0), 0, 10 * kMs},  // a quarter second before the change
+           Case{At(10, 0, 0, 0), change - 1, change + 10 * kMs},
+           Case{At(10, 0, 0, 0), change, change + 10 * kMs},
+           // Woken just after a change, before the loop has read the clock.
+           Case{At(10, 0, 0, 0), change + 3 * kMs, change + 10 * kMs},
+           Case{At(10, 0, 0, 0), change + 10 * kMs, change + 260 * kMs},
+           Case{At(10, 0, 0, 0), change + 260 * kMs, change + 510 * kMs},
+           // Before midnight and after it.
+           Case{At(23, 59, 59, 60), 0, 160 * kMs},
+           Case{At(23, 59, 59, 40), 5 * kMs, 110 * kMs},
+       }) {
+    fake::Reset();
+    M.timeOfDayAtStartNs = c.clock;
+    EXPECT_EQ(NextClockLook(c.now), c.look) << c.clock << " " << c.now;
+  }
+  fake::Reset();
+  M.timeOfDayAtStartNs = At(10, 0, 0, 0);
+  M.timeOfDayOffsetNs = -300 * kMs;  // the clock set back: 09:59:59.70 at 0
+  // Its change at 09:59:59.50 is past; a quarter second after it is 50 ms away.
+  EXPECT_EQ(NextClockLook(0), 60 * kMs);
+}
+
 TEST_F(MachineTest, SetTimeOfDayStartsTheClockFromTheWholeSecond) {
   fake::host.now = 1234 * kMs;
   M.timeOfDayAtStartNs = At(8, 0, 0, 37);

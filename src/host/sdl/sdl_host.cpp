@@ -34,15 +34,8 @@ namespace {
 constexpr int kPictureW = 320;  // the 4:3 picture at scale 1
 constexpr int kPictureH = 240;
 constexpr int kDefaultScale = 3;
-// A polling loop is woken at each change of the time of day and three times
-// between, so the clock it reads is never more than a quarter second old
-// and every second starts exactly on time.
-constexpr int kLooksPerSecond = 4;
 // Each poll of the play loop is this much machine time, as in the runner.
 constexpr int64_t kPollStepNs = 1'000'000;
-// A wake for the clock comes this long after the moment, so the loop's
-// passes run up to it have looked at the clock (it does every few passes).
-constexpr int64_t kLookMarginNs = 10'000'000;
 // The window holds the mouse while the game shows its arrow, and a little
 // after it hid it (it hides the arrow around its own drawing).
 constexpr int64_t kHoldAfterArrowNs = kNsPerSecond;
@@ -305,14 +298,6 @@ void SleepUntil(int64_t until) {
   }
 }
 
-// When a polling loop should next see the clock: at each change of the
-// time of day and evenly between.
-int64_t NextClockLook(int64_t now) {
-  const int64_t change = NextTimeOfDayChange(now);
-  const int64_t step = kNsPerSecond / kLooksPerSecond;
-  return change - (change - now - 1) / step * step;
-}
-
 bool HasValue(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
@@ -450,7 +435,7 @@ void Poll() {
   int64_t real = RealNow();
   if (next > real) {
     const int64_t show = Show(real);
-    const int64_t look = NextClockLook(machineNow) + kLookMarginNs;
+    const int64_t look = NextClockLook(machineNow);
     SleepUntil(std::max(next, std::min({look, show, HoldEnds(), due})));
     real = RealNow();
   }
