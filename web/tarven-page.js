@@ -53,8 +53,9 @@
   // block whenever it runs low. The page answers between the game's turns.
   // Once nothing more would sound (most of the time: a level's clock ticks
   // for 5 ms a second) the worklet is told so and plays silence without
-  // asking, until the game sounds again; after a few quiet seconds (a text
-  // page, a question) the audio device rests too. Sound starts with the
+  // asking, until the game sounds again; a quarter second after it has
+  // played out, the audio device rests too (between the clock's ticks, on
+  // a text page), and the next sound wakes it. Sound starts with the
   // first key or tap, as browsers require.
   function createSpeaker(restMs) {
     const BLOCK = 1024; // samples a block, as tarven-speaker.js has it
@@ -267,9 +268,9 @@
     queue: [],
     wake: null,
     files: {},
-    // A quiet speaker lets the audio device rest after 5 s (?rest=MS: the
-    // tests' shorter wait).
-    speaker: createSpeaker(Number(params.get('rest')) || 5000),
+    // A quiet speaker lets the audio device rest after 250 ms (?rest=MS:
+    // another wait, for the tests).
+    speaker: createSpeaker(Number(params.get('rest')) || 250),
     // Machine time per real time. Only the tests raise it, to play a whole
     // game in seconds.
     speed: Number(params.get('speed')) || 1,
@@ -320,25 +321,40 @@
 
   // --- The picture -------------------------------------------------------------
 
-  function present(pixels, width, height) {
+  // `parts`: the rectangles that changed since the last frame, four numbers
+  // each (x0, y0, x1, y1: x1 and y1 past the end); without them, all of it.
+  function present(pixels, width, height, parts) {
     // When the first picture of the graphics screen (the title) was shown,
     // in ms since the page was opened.
     if (width === 320 && page.state.titleShownMs === null) page.state.titleShownMs = performance.now();
+    let whole = !parts;
     if (source.width !== width || source.height !== height || !frame) {
       source.width = width;
       source.height = height;
       frame = sourceContext.createImageData(width, height);
       app.dataset.mode = width === 320 ? 'graphics' : 'text';
       fit();
+      whole = true;
     }
     frame.data.set(pixels);
-    sourceContext.putImageData(frame, 0, 0);
-    draw();
+    if (whole) {
+      sourceContext.putImageData(frame, 0, 0);
+      draw();
+      return;
+    }
+    for (let i = 0; i + 3 < parts.length; i += 4) {
+      const [x0, y0, x1, y1] = parts.subarray(i, i + 4);
+      sourceContext.putImageData(frame, 0, 0, x0, y0, x1 - x0, y1 - y0);
+      draw(x0, y0, x1 - x0, y1 - y0);
+    }
   }
 
-  function draw() {
+  // The source's pixels (x, y, w, h), all by default, enlarged onto the canvas.
+  function draw(x = 0, y = 0, w = source.width, h = source.height) {
+    const kx = canvas.width / source.width;
+    const ky = canvas.height / source.height;
     screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(source, 0, 0, canvas.width, canvas.height);
+    screenContext.drawImage(source, x, y, w, h, x * kx, y * ky, w * kx, h * ky);
   }
 
   // The largest 4:3 picture the stage holds, in whole device pixels; the

@@ -89,6 +89,26 @@ async function settle() {
       30000);
 }
 
+// Source pixels the canvas on the page does not show as they are in the
+// frame: the page redraws only the parts that changed, so a part drawn in
+// the wrong place or at the wrong size would stay on screen.
+const misdrawn = () => page.evaluate(() => {
+  const {source, canvas} = window.tarvenPage;
+  const frame = source.getContext('2d').getImageData(0, 0, source.width, source.height).data;
+  const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const kx = canvas.width / source.width;
+  const ky = canvas.height / source.height;
+  let wrong = 0;
+  for (let y = 0; y < source.height; y++) {
+    for (let x = 0; x < source.width; x++) {
+      const f = (y * source.width + x) * 4;
+      const s = ((y * ky + (ky >> 1)) * canvas.width + x * kx + (kx >> 1)) * 4;
+      if (frame[f] !== shown[s] || frame[f + 1] !== shown[s + 1] || frame[f + 2] !== shown[s + 2]) wrong++;
+    }
+  }
+  return wrong;
+});
+
 // Page coordinates of a pixel of the 320 x 200 screen, however the canvas
 // is scaled.
 async function at(x, y) {
@@ -150,6 +170,7 @@ test('the title, a canal put with two clicks, and the water', async () => {
       flooded.count(boxX(1), boxY(row), boxX(2) - 1, boxY(row + 1) - 1, WATER) > 20,
       'the water ran into the canal');
   assert.ok((await state()).tones > 0, 'the speaker sounded');
+  assert.equal(await misdrawn(), 0, 'the canvas shows the frame after the parts redrawn');
 });
 
 test('the score table is kept across reloads', async () => {

@@ -82,7 +82,7 @@ for (const { what, frequency, periods } of CASES) {
 }
 
 // At the game's own speed: a level's clock ticks once a second for 5 ms.
-test('in play the worklet is fed the ticks of the clock, and nothing between them', async () => {
+test('in play the worklet is fed the ticks of the clock, and the device rests between them', async () => {
   const play = await chromium.context.newPage();
   try {
     await play.goto(server.url);
@@ -97,6 +97,7 @@ test('in play the worklet is fed the ticks of the clock, and nothing between the
     assert.ok(ticks >= 2, `${ticks} ticks of the clock in 3 s`);
     assert.ok(later.audioWakes - first.audioWakes >= ticks - 1, 'the worklet is fed again for each tick');
     assert.ok(later.audioQuiets - first.audioQuiets >= ticks - 1, 'and told when nothing more sounds');
+    assert.ok(later.audioRests - first.audioRests >= ticks - 1, 'the audio device rests between ticks');
     // Fed all the time, it takes about 47 blocks a second.
     const perSecond = (later.audioBlocks - first.audioBlocks) / 3;
     assert.ok(perSecond > 0 && perSecond < 10, `${perSecond.toFixed(1)} blocks fed a second`);

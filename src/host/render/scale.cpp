@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 AxisTaps AreaTaps(int source, int target) {
   AxisTaps taps;
@@ -61,10 +60,10 @@ std::vector<Span> ChangedSpans(const uint32_t* before, const uint32_t* now, int 
       bool changed = false;
       if (tx < w) {
         const int x1 = std::min(tx + kTileW, w);
+        // Pixel by pixel, not memcmp: a WebAssembly memcmp goes byte by byte.
         for (int y = ty; y < y1 && !changed; ++y) {
           const size_t row = static_cast<size_t>(y) * w;
-          changed =
-              std::memcmp(before + row + tx, now + row + tx, (x1 - tx) * sizeof(uint32_t)) != 0;
+          for (int x = tx; x < x1 && !changed; ++x) changed = before[row + x] != now[row + x];
         }
       }
       if (changed && runStart < 0) runStart = tx;

@@ -9,9 +9,10 @@ endforeach()
 # The glyph compiler runs under Node at build time and needs the real files.
 target_link_options(tarven-fontgen PRIVATE -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0)
 
-# The picture and the speaker's synthesis, as the window's.
+# The picture, the parts of it that changed and the speaker's synthesis, as
+# the window's.
 add_library(render STATIC src/host/render/render.cpp src/host/render/presenter.cpp
-            src/host/render/speaker_synth.cpp)
+            src/host/render/scale.cpp src/host/render/speaker_synth.cpp)
 target_link_libraries(render PUBLIC machine)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/host/web/*.cpp)

@@ -11,6 +11,7 @@
 
 #include "host/host.h"
 #include "host/render/presenter.h"
+#include "host/render/scale.h"
 #include "host/web/web_audio.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
@@ -132,14 +133,15 @@ EM_JS(void, tarven_web_sleep, (double ms, int why, const char* awaited), {
   });
 });
 
-// The page scales and shows the frame (p.present); under Node a stand-in
-// canvas keeps it.
-EM_JS(void, tarven_web_present, (const uint8_t* rgba, int width, int height), {
+// The page scales and shows the frame (p.present), redrawing only `count`
+// rectangles [x0, y0, x1, y1) of it; under Node a stand-in canvas keeps it.
+EM_JS(void, tarven_web_present, (const uint8_t* rgba, int width, int height, const int* spans, int count), {
   var p = Module.tarvenPage;
   if (!p) return;
   if (p.state) p.state.frames++;
   if (p.present) {
-    p.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+    p.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+              HEAP32.subarray(spans >> 2, (spans >> 2) + count * 4));
     return;
   }
   if (!p.canvas) return;
@@ -210,13 +212,6 @@ double lastTurnMs = 0;
 // be waiting only after a turn, or when a press stopped the last delivery:
 // the polls of a burst need not ask the page.
 bool eventsMayWait = true;
-// Once machine time has caught up with the clock, a poll lets the browser
-// idle this long (unless an event comes), and the polls then run on in a
-// burst until they have caught up again: about 50 turns a second, as the
-// window's polling, instead of one a millisecond. Machine time stays at
-// most this far behind the clock, never ahead of it.
-constexpr double kPollNapMs = 20;
-
 Presenter presenter;
 std::vector<uint32_t> rgba;
 
@@ -232,18 +227,30 @@ double MsToBlinkTurn() {
   return static_cast<double>(turn - now) / 1e6 / speed + 1;
 }
 
-// Hands the page the frame when the picture changed (`force`: whatever).
-void Present(bool force) {
+// Hands the page the frame when the picture changed, with the parts that
+// changed since the one before (`whole`: the page draws all of it).
+void Present(bool whole) {
   const int64_t now = host::Now();
-  if (force) presenter.Forget();
+  if (whole) presenter.Forget();
   if (!presenter.Due(now) || !presenter.Take(now)) return;
   const Picture& picture = presenter.Frame();
+  const Picture& before = presenter.Before();
+  std::vector<Span> spans;
+  if (whole || picture.width != before.width || picture.height != before.height) {
+    spans.push_back({0, 0, picture.width, picture.height});
+  } else {
+    spans = ChangedSpans(before.argb.data(), picture.argb.data(), picture.width, picture.height);
+    if (spans.empty()) return;
+  }
   // 0xAARRGGBB words become the canvas's R, G, B, A bytes.
   rgba.resize(picture.argb.size());
   std::transform(picture.argb.begin(), picture.argb.end(), rgba.begin(), [](uint32_t c) {
     return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
   });
-  tarven_web_present(reinterpret_cast<const uint8_t*>(rgba.data()), picture.width, picture.height);
+  std::vector<int> corners;
+  for (const Span& s : spans) corners.insert(corners.end(), {s.x0, s.y0, s.x1, s.y1});
+  tarven_web_present(reinterpret_cast<const uint8_t*>(rgba.data()), picture.width, picture.height,
+                     corners.data(), static_cast<int>(spans.size()));
 }
 
 // A key the page saw, by its name in the keyboard table ("" if it has none)
@@ -374,22 +381,29 @@ void Wait(int64_t deadline, WaitKind kind) {
   if (ClockNs() >= deadline) machineNow = deadline;
 }
 
+// The game's play loop polls without waiting; each poll is the runner's poll
+// step of machine time. Once machine time has caught up with the clock, the
+// browser idles until an event or the next moment the game's clock should
+// be seen (as the window sleeps), and the polls up to then run in a burst.
+// Input is taken at the poll that catches up with the clock, so it is
+// stamped with the time it came, as in the window.
 void Poll() {
   const int64_t deadline = machineNow + kPollStepNs;
   const double realMs = RealMs();  // once a poll: the clock is a call into the page
   const int64_t clock = ClockAt(realMs);
-  machineNow = std::max(machineNow, std::min(clock, deadline - 1));
-  QueuePageEvents();
+  const bool busyTooLong = realMs - lastTurnMs >= kLongestBusyMs;
+  if (clock - deadline < kPollStepNs || busyTooLong) {
+    machineNow = std::max(machineNow, std::min(clock, deadline - 1));
+    QueuePageEvents();
+  }
   machineNow = deadline;
-  // The browser gets its turn whenever machine time is ahead of the clock;
-  // behind it (the timer's own minimum), polls run on until it has caught up.
   // The picture reaches the screen only when the browser has its turn, so it
   // is looked at then, not at every poll of a burst.
-  const int64_t ahead = machineNow - clock;
-  if (ahead > 0) {
+  if (machineNow > clock) {
     Present(false);
-    Sleep(std::max(static_cast<double>(ahead) / 1e6, kPollNapMs) / speed, 0, "");
-  } else if (realMs - lastTurnMs >= kLongestBusyMs) {
+    const double ms = static_cast<double>(NextClockLook(machineNow) - clock) / 1e6 / speed;
+    Sleep(std::min(ms, MsToBlinkTurn()), 0, "");
+  } else if (busyTooLong) {
     Present(false);
     Sleep(0, 0, "");
   }
