@@ -324,22 +324,23 @@
   // `parts`: the rectangles that changed since the last frame, four numbers
   // each (x0, y0, x1, y1: x1 and y1 past the end); without them, all of it.
   function present(pixels, width, height, parts) {
-    // When the first picture of the graphics screen (the title) was shown,
+    // When the title was shown (the first picture on the graphics screen),
     // in ms since the page was opened.
-    if (width === 320 && page.state.titleShownMs === null) page.state.titleShownMs = performance.now();
-    let whole = !parts;
-    if (source.width !== width || source.height !== height || !frame) {
+    if (width === 320 && page.state.titleShownMs === null && !allBlack(pixels)) {
+      page.state.titleShownMs = performance.now();
+    }
+    const resized = source.width !== width || source.height !== height || !frame;
+    if (resized) {
       source.width = width;
       source.height = height;
       frame = sourceContext.createImageData(width, height);
       app.dataset.mode = width === 320 ? 'graphics' : 'text';
-      fit();
-      whole = true;
     }
     frame.data.set(pixels);
-    if (whole) {
+    if (resized || !parts) {
       sourceContext.putImageData(frame, 0, 0);
-      draw();
+      if (resized) fit(); // which draws it
+      else draw();
       return;
     }
     for (let i = 0; i + 3 < parts.length; i += 4) {
@@ -347,6 +348,13 @@
       sourceContext.putImageData(frame, 0, 0, x0, y0, x1 - x0, y1 - y0);
       draw(x0, y0, x1 - x0, y1 - y0);
     }
+  }
+
+  function allBlack(pixels) {
+    for (let i = 0; i < pixels.length; i += 4) {
+      if (pixels[i] !== 0 || pixels[i + 1] !== 0 || pixels[i + 2] !== 0) return false;
+    }
+    return true;
   }
 
   // The source's pixels (x, y, w, h), all by default, enlarged onto the canvas.
@@ -375,7 +383,8 @@
       canvas.width = kx * source.width;
       canvas.height = ky * source.height;
     }
-    draw();
+    // Before the game's first frame there is nothing to draw.
+    if (frame) draw();
   }
 
   new ResizeObserver(fit).observe(stage);

@@ -344,7 +344,8 @@ void StartHost() {
   M.timeOfDayAtStartNs = static_cast<int64_t>(tarven_web_day_ms() * 1e6);
   tarven_web_install_files();
   tarven_web_mode(M.graphicsActive ? 1 : 0);
-  Present(true);
+  // The first frame is what the game shows when it first gives the browser
+  // its turn (the title), not the empty screen it starts on.
 }
 
 void EndHost(int status) {
@@ -415,9 +416,10 @@ void Speaker(const SpeakerEvent& event) {
   if (tone || event.kind == SpeakerEvent::Kind::Beep) tarven_web_sound(tone ? 1 : 0);
 }
 
+// The new mode's first frame is shown at the browser's next turn, with what
+// the game drew on it by then.
 void ModeChanged(bool graphics) {
   tarven_web_mode(graphics ? 1 : 0);
-  Present(true);
 }
 
 void FatalError(std::string_view message) {
