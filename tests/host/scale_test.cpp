@@ -87,6 +87,30 @@ TEST(ChangedSpans, FindsEachChangeApartAndNothingElse) {
   EXPECT_TRUE(inside(20, 150));
 }
 
+// Any one pixel changed is found, wherever it falls in the pairs that are
+// compared together and in tiles cut short at the right and bottom edges.
+TEST(ChangedSpans, FindsAnyOnePixelAtAnyWidth) {
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{320, 200}, Size{37, 9}, Size{33, 17}, Size{1, 1}}) {
+    const int w = size.w, h = size.h;
+    const std::vector<uint32_t> before(w * h, 0xFF102030u);
+    for (const int x : {0, 1, w / 2, w - 2, w - 1}) {
+      for (const int y : {0, h - 1}) {
+        if (x < 0 || x >= w) continue;
+        std::vector<uint32_t> now = before;
+        now[y * w + x] ^= 0x00000100u;
+        const std::vector<Span> spans = ChangedSpans(before.data(), now.data(), w, h);
+        ASSERT_EQ(spans.size(), 1u) << w << "x" << h << " at " << x << "," << y;
+        const Span& s = spans[0];
+        EXPECT_TRUE(x >= s.x0 && x < s.x1 && y >= s.y0 && y < s.y1 && s.x1 <= w && s.y1 <= h)
+            << w << "x" << h << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(ScalePicture, BlendsOnlyAtTheBorderBetweenPixels) {
   Picture from{2, 1, {0xFF000000u, 0xFFFFFFFFu}};
   Picture to;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 AxisTaps AreaTaps(int source, int target) {
   AxisTaps taps;
@@ -56,22 +57,33 @@ std::vector<Span> ChangedSpans(const uint32_t* before, const uint32_t* now, int 
   for (int ty = 0; ty < h; ty += kTileH) {
     const int y1 = std::min(ty + kTileH, h);
     int runStart = -1;
-    for (int tx = 0; tx <= w; tx += kTileW) {
+    for (int tx = 0; tx < w; tx += kTileW) {
+      const int x1 = std::min(tx + kTileW, w);
       bool changed = false;
-      if (tx < w) {
-        const int x1 = std::min(tx + kTileW, w);
-        // Pixel by pixel, not memcmp: a WebAssembly memcmp goes byte by byte.
-        for (int y = ty; y < y1 && !changed; ++y) {
-          const size_t row = static_cast<size_t>(y) * w;
-          for (int x = tx; x < x1 && !changed; ++x) changed = before[row + x] != now[row + x];
+      // Not memcmp: a WebAssembly memcmp goes byte by byte; two pixels
+      // at a time, a row of a tile whole.
+      for (int y = ty; y < y1 && !changed; ++y) {
+        const uint32_t* a = before + static_cast<size_t>(y) * w;
+        const uint32_t* b = now + static_cast<size_t>(y) * w;
+        uint64_t differ = 0;
+        int x = tx;
+        for (; x + 2 <= x1; x += 2) {
+          uint64_t p, q;
+          std::memcpy(&p, a + x, 8);
+          std::memcpy(&q, b + x, 8);
+          differ |= p ^ q;
         }
+        if (x < x1) differ |= a[x] ^ b[x];
+        changed = differ != 0;
       }
       if (changed && runStart < 0) runStart = tx;
       if (!changed && runStart >= 0) {
-        spans.push_back({runStart, ty, std::min(tx, w), y1});
+        spans.push_back({runStart, ty, tx, y1});
         runStart = -1;
       }
     }
+    // A run that reaches the right edge.
+    if (runStart >= 0) spans.push_back({runStart, ty, w, y1});
   }
   return spans;
 }
