@@ -1,9 +1,10 @@
 // The page's figures for BENCHMARKS.md (scripts/measure-web.sh runs it):
 // two headless Chromiums side by side, one showing a blank page and one the
 // game, served from localhost. For each: the CPU time of its renderer
-// processes and of all its processes over ten seconds, at the start question
-// and in play; for the game, the time from opening the page to the title
-// picture on the canvas, and the redraws.
+// processes and of all its processes over ten seconds at the start question,
+// and over three spells of ten seconds in play; for the game, the time from
+// opening the page to the title picture on the canvas (first visits in
+// fresh browsers, then later visits), and the redraws.
 import { readFileSync, readdirSync } from 'node:fs';
 
 import { launchChromium, serveSite, until } from '../tests/support.mjs';
@@ -59,18 +60,32 @@ async function measure(browsers) {
   });
 }
 
+const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
+
 const server = await serveSite();
+// First visits, each in a browser of its own with empty caches: the median
+// of five.
+const firsts = [];
+for (let i = 0; i < 5; i++) {
+  const fresh = await launchChromium({ viewport: { width: 1024, height: 768 } });
+  try {
+    await fresh.page.goto(server.url);
+    firsts.push(await until('the title', () => fresh.page.evaluate(() => window.tarvenPage.state.titleShownMs), 20000));
+  } finally {
+    await fresh.close();
+  }
+}
 const blank = await launchChromium({ viewport: { width: 1024, height: 768 } });
 const game = await launchChromium({ viewport: { width: 1024, height: 768 } });
 try {
   await blank.page.goto('data:text/html,<title>blank</title><body style="background:#101014">');
-  // The first visit, then the best of five later ones (the service
-  // worker's copy by then).
+  // A first visit, then the best of five later ones (the service worker's
+  // copy by then).
   const title = async () => {
     await game.page.goto(server.url);
     return until('the title', () => game.page.evaluate(() => window.tarvenPage.state.titleShownMs), 20000);
   };
-  const firstMs = await title();
+  await title();
   let titleMs = Infinity;
   for (let i = 0; i < 5; i++) titleMs = Math.min(titleMs, await title());
   await until('the question', () => game.page.evaluate(() => window.tarvenPage.state.awaiting === 'NY'), 60000);
@@ -79,18 +94,28 @@ try {
 
   await game.page.keyboard.press('n');
   await until('play', () => game.page.evaluate(() => window.tarvenPage.state.awaiting === 'play'), 20000);
-  await new Promise((done) => setTimeout(done, 2000));
-  const framesBefore = await game.page.evaluate(() => window.tarvenPage.state.frames);
-  const pollsBefore = await game.page.evaluate(() => window.tarvenPage.state.polls);
-  const play = await measure(pair);
-  const frames = (await game.page.evaluate(() => window.tarvenPage.state.frames)) - framesBefore;
-  const polls = (await game.page.evaluate(() => window.tarvenPage.state.polls)) - pollsBefore;
+  // A level's first seconds cost more than the rest of it.
+  await new Promise((done) => setTimeout(done, 5000));
+  // Three spells of play one after another (the level lasts a minute).
+  const plays = [];
+  let frames = 0;
+  let polls = 0;
+  for (let i = 0; i < 3; i++) {
+    const before = await game.page.evaluate(() => [window.tarvenPage.state.frames, window.tarvenPage.state.polls]);
+    plays.push(await measure(pair));
+    const after = await game.page.evaluate(() => [window.tarvenPage.state.frames, window.tarvenPage.state.polls]);
+    frames += after[0] - before[0];
+    polls += after[1] - before[1];
+  }
 
-  const row = (what, [b, g]) => console.log(
-    `| page, ${what}: renderer CPU, game and blank page side by side | ${g.renderer.toFixed(1)} % and ${b.renderer.toFixed(1)} % of a core (difference ${(g.renderer - b.renderer).toFixed(1)}); all of Chromium ${g.all.toFixed(1)} % and ${b.all.toFixed(1)} % |`);
-  console.log(`| page, opened to the title picture on the canvas (localhost) | first visit ${firstMs.toFixed(0)} ms; later visits ${titleMs.toFixed(0)} ms (best of 5) | under 250 ms |`);
-  row('at the start question', question);
-  row(`a level in play (${(polls / SECONDS).toFixed(0)} polls, ${(frames / SECONDS).toFixed(1)} redraws a second)`, play);
+  const percent = (v) => `${v.toFixed(1)} %`;
+  const row = (what, [b, g], goal) => console.log(
+    `| page, ${what}: renderer CPU, game and blank page side by side | ${percent(g.renderer)} and ${percent(b.renderer)} of a core (difference ${(g.renderer - b.renderer).toFixed(1)}); all of Chromium ${percent(g.all)} and ${percent(b.all)} | ${goal} |`);
+  console.log(`| page, opened to the title picture on the canvas (localhost) | first visit ${median(firsts).toFixed(0)} ms (median of 5: ${firsts.map((t) => t.toFixed(0)).join(', ')}); later visits ${titleMs.toFixed(0)} ms (best of 5) | under 250 ms |`);
+  row('at the start question', question, 'within 0.5 %');
+  const spell = (p) => `${percent(p[1].renderer)} and ${percent(p[0].renderer)} (${(p[1].renderer - p[0].renderer).toFixed(1)})`;
+  const seconds = 3 * SECONDS;
+  console.log(`| page, a level in play (${(polls / seconds).toFixed(0)} turns, ${(frames / seconds).toFixed(1)} redraws a second): renderer CPU, game and blank page side by side, three spells of ${SECONDS} s | ${plays.map(spell).join('; ')}; median difference ${median(plays.map((p) => p[1].renderer - p[0].renderer)).toFixed(1)}; all of Chromium, median ${percent(median(plays.map((p) => p[1].all)))} and ${percent(median(plays.map((p) => p[0].all)))} | within 1 % |`);
 } finally {
   await blank.close();
   await game.close();
