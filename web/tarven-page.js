@@ -53,9 +53,10 @@
   // block whenever it runs low. The page answers between the game's turns.
   // Once nothing more would sound (most of the time: a level's clock ticks
   // for 5 ms a second) the worklet is told so and plays silence without
-  // asking, until the game sounds again; a quarter second after it has
+  // asking, until the game sounds again; a tenth of a second after it has
   // played out, the audio device rests too (between the clock's ticks, on
-  // a text page), and the next sound wakes it. Sound starts with the
+  // a text page), and the next sound wakes it. A tune loses nothing by
+  // it: its next notes are queued ahead of their time. Sound starts with the
   // first key or tap, as browsers require.
   function createSpeaker(restMs) {
     const BLOCK = 1024; // samples a block, as tarven-speaker.js has it
@@ -268,9 +269,9 @@
     queue: [],
     wake: null,
     files: {},
-    // A quiet speaker lets the audio device rest after 250 ms (?rest=MS:
+    // A quiet speaker lets the audio device rest after 100 ms (?rest=MS:
     // another wait, for the tests).
-    speaker: createSpeaker(Number(params.get('rest')) || 250),
+    speaker: createSpeaker(Number(params.get('rest')) || 100),
     // Machine time per real time. Only the tests raise it, to play a whole
     // game in seconds.
     speed: Number(params.get('speed')) || 1,
