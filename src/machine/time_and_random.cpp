@@ -61,8 +61,8 @@ int64_t NextClockLook(int64_t now) {
   // Each look is this long after its moment, so the passes run up to it
   // have read the time (the play loop reads it every sixth pass).
   constexpr int64_t kMargin = 10'000'000;
-  // The first moment (a change of the time of day, or a quarter second
-  // before one) whose look is still to come.
+  // The first moment (a change of the time of day, or a whole number of
+  // quarter seconds before one) whose look is still to come.
   const int64_t change = NextTimeOfDayChange(now);
   const int64_t since = now - kMargin;
   return change - (change - since - 1) / kStep * kStep + kMargin;
