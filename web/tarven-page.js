@@ -65,17 +65,16 @@
     let node = null;
     let opening = null;
     let quiet = false; // nothing sounds (the worklet was told so)
-    let drained = false; // and all that sounded was played
-    let connected = false;
+    let connected = false; // off the graph once quiet and all was played
     let restTimer = 0;
 
     // Quiet and played out for restMs: the audio device rests until the
     // game sounds again (wake), which costs the first sound a moment.
     function rest() {
-      if (!quiet || !drained || !context || context.state !== 'running' || restTimer) return;
+      if (!quiet || connected || !context || context.state !== 'running' || restTimer) return;
       restTimer = setTimeout(() => {
         restTimer = 0;
-        if (quiet && drained && context.state === 'running') {
+        if (quiet && !connected && context.state === 'running') {
           page.state.audioRests++;
           context.suspend();
         }
@@ -125,7 +124,6 @@
       if (!quiet || !connected) return;
       node.disconnect();
       connected = false;
-      drained = true;
       rest();
     }
 
@@ -188,7 +186,6 @@
       wake() {
         if (!quiet || !window.tarven) return;
         quiet = false;
-        drained = false;
         clearTimeout(restTimer);
         restTimer = 0;
         page.state.audioWakes++;
@@ -206,7 +203,7 @@
       },
       // The page is seen again: sound resumes unless it was resting.
       resume() {
-        if (context && !(quiet && drained)) context.resume();
+        if (context && !(quiet && !connected)) context.resume();
       },
       running: () => Boolean(context) && context.state === 'running',
     };
