@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 uint32_t At(const Picture& p, int x, int y) {
@@ -95,6 +97,38 @@ TEST_F(PresenterTest, AChangeOfModeIsANewFrameOfAnotherSize) {
   M.graphicsActive = false;
   EXPECT_TRUE(presenter.Take(1));
   EXPECT_EQ(presenter.Frame().width, kTextPictureWidth);
+}
+
+// What a host redraws: the whole first frame, then only the tiles that
+// changed, and the whole frame again after a change of mode or a Forget.
+TEST_F(PresenterTest, ChangedPartsAreTheWholeFrameOnlyWhenItMustBe) {
+  const auto whole = [&] {
+    return std::vector<Span>{{0, 0, presenter.Frame().width, presenter.Frame().height}};
+  };
+  M.graphicsActive = true;
+  for (int c = 0; c < 3; ++c) M.palette[3 * 5 + c] = 63;
+  ASSERT_TRUE(presenter.Take(0));
+  EXPECT_EQ(presenter.ChangedParts(), whole()) << "the first frame";
+
+  M.pixels[100 * kScreenWidth + 200] = 5;
+  ++M.screenVersion;
+  ASSERT_TRUE(presenter.Take(1));
+  const std::vector<Span> parts = presenter.ChangedParts();
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_LT((parts[0].x1 - parts[0].x0) * (parts[0].y1 - parts[0].y0), 64 * 64);
+
+  presenter.Forget();
+  ASSERT_TRUE(presenter.Take(2));
+  EXPECT_EQ(presenter.ChangedParts(), whole()) << "after a Forget, though nothing changed";
+
+  M.graphicsActive = false;
+  ASSERT_TRUE(presenter.Take(3));
+  EXPECT_EQ(presenter.ChangedParts(), whole()) << "a frame of another size";
+  M.cells[0] = 'A';
+  M.cells[1] = 0x07;
+  ++M.screenVersion;
+  ASSERT_TRUE(presenter.Take(4));
+  EXPECT_NE(presenter.ChangedParts(), whole()) << "one cell of a text screen";
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ bool Presenter::Take(int64_t now) {
   }
   if (taken_ && want == look_) return false;
   look_ = want;
+  whole_ = !taken_;
   taken_ = true;
   if (M.graphicsActive) {
     pixels_ = M.pixels;
@@ -78,4 +79,11 @@ bool Presenter::Take(int64_t now) {
 
 int64_t Presenter::NextTurn(int64_t now) {
   return Blinks() ? NextTextBlinkTurn(now) : INT64_MAX;
+}
+
+std::vector<Span> Presenter::ChangedParts() const {
+  if (whole_ || frame_.width != before_.width || frame_.height != before_.height) {
+    return {Span{0, 0, frame_.width, frame_.height}};
+  }
+  return ChangedSpans(before_.argb.data(), frame_.argb.data(), frame_.width, frame_.height);
 }

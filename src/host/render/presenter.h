@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "host/render/render.h"
+#include "host/render/scale.h"
 #include "machine/machine.h"
 
 class Presenter {
@@ -29,7 +31,13 @@ class Presenter {
   // INT64_MAX when it will not.
   int64_t NextTurn(int64_t now);
 
-  // The host lost what it showed: the next Take makes a frame whatever.
+  // The parts of the last frame taken that differ from the one before
+  // (ChangedSpans); the whole frame when it is the first, has another size,
+  // or follows a Forget.
+  std::vector<Span> ChangedParts() const;
+
+  // The host lost what it showed: the next Take makes a frame whatever, and
+  // all of it counts as changed.
   void Forget() { taken_ = false; }
 
  private:
@@ -46,6 +54,7 @@ class Presenter {
   bool MemoryAsTaken() const;
 
   bool taken_ = false;
+  bool whole_ = true;  // the last frame is to be drawn whole
   Look look_;
   uint64_t blinksVersion_ = ~uint64_t{0};
   bool blinks_ = false;

@@ -98,7 +98,7 @@ bool Present() {
     drawnView = view;
     spans.push_back({0, 0, frame.width, frame.height});
   } else {
-    spans = ChangedSpans(before.argb.data(), frame.argb.data(), frame.width, frame.height);
+    spans = presenter.ChangedParts();
     if (spans.empty()) return true;
   }
   SDL_Surface* target = surface;

@@ -11,7 +11,6 @@
 
 #include "host/host.h"
 #include "host/render/presenter.h"
-#include "host/render/scale.h"
 #include "host/web/web_audio.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
@@ -233,15 +232,9 @@ void Present(bool whole) {
   const int64_t now = host::Now();
   if (whole) presenter.Forget();
   if (!presenter.Due(now) || !presenter.Take(now)) return;
+  const std::vector<Span> spans = presenter.ChangedParts();
+  if (spans.empty()) return;
   const Picture& picture = presenter.Frame();
-  const Picture& before = presenter.Before();
-  std::vector<Span> spans;
-  if (whole || picture.width != before.width || picture.height != before.height) {
-    spans.push_back({0, 0, picture.width, picture.height});
-  } else {
-    spans = ChangedSpans(before.argb.data(), picture.argb.data(), picture.width, picture.height);
-    if (spans.empty()) return;
-  }
   // 0xAARRGGBB words become the canvas's R, G, B, A bytes.
   rgba.resize(picture.argb.size());
   std::transform(picture.argb.begin(), picture.argb.end(), rgba.begin(), [](uint32_t c) {
