@@ -12,7 +12,7 @@ set(TARVEN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tarven-rolf)
 # under another prefix (cmake --install --prefix) finds it all the same.
 file(RELATIVE_PATH TARVEN_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/tarven-rolf)
-set_property(SOURCE src/machine/game_folders.cpp APPEND
+set_property(SOURCE src/os/game_folders_posix.cpp APPEND
              PROPERTY COMPILE_DEFINITIONS TARVEN_DATA_FROM_BIN="${TARVEN_DATA_FROM_BIN}")
 
 # --- Icons: drawn from the game's own art, at the hicolor theme's sizes ------

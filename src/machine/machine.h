@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/files.h"
+
 // ---------------------------------------------------------------------------
 // Program end. Every way out (the closing screen, a missing asset, a closed
 // window, a fatal error) throws ProgramEnd; the entry catches it in one place.
@@ -156,7 +158,7 @@ std::string FindFile(std::string_view dosName);
 // ("No such file or directory", "Permission denied", "not a regular file").
 std::string FileProblem(std::string_view name);
 
-enum class FileRead { Read, Missing, Refused };
+using os::FileRead;  // Read, Missing, Refused
 // Reads a regular file of at most `limit` bytes. It never blocks and never
 // reads without bound: a FIFO, a device or a folder in the file's place is
 // refused, as are a file that cannot be opened and one larger than `limit`.
@@ -169,13 +171,10 @@ FileRead ReadFileAtMost(std::string_view dosName, size_t limit, std::string& con
 // empty when there is no file) and returns false to leave the file as it is.
 // A file that would be refused by ReadFileAtMost is never written over.
 //
-// A symbolic link is written through to its target, and the file keeps its
-// permissions and owner. The new contents go to a temporary file beside it,
-// flushed, renamed over the old one and the folder flushed, so a crash leaves
-// the old contents or the new ones. Only when the folder cannot take the
-// temporary file is an existing file rewritten in place. Temporary files left
-// by a crashed copy of the game are removed. False (with the file's path and
-// the reason in `error`) when it cannot be done.
+// The new contents reach the disk before they take the old file's place, so a
+// crash leaves the old contents or the new ones; how each system does it is
+// in os/files_*.cpp. False (with the file's path and the reason in `error`)
+// when it cannot be done.
 bool RewriteFile(std::string_view dosName, size_t limit,
                  const std::function<bool(bool missing, std::string& contents)>& change,
                  std::string& error);

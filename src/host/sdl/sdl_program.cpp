@@ -17,9 +17,9 @@
 #include "host/host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_replay.h"
-#include "machine/game_folders.h"
 #include "machine/machine.h"
 #include "machine/recording.h"
+#include "os/game_folders.h"
 #include "scoring/scoring.h"
 
 namespace {
@@ -57,11 +57,7 @@ std::filesystem::path SourceOf(const std::string& name, const GameFolders& from)
 bool EnterReplayFolder(const sdl_host::Replay& replay, std::string& error) {
   namespace fs = std::filesystem;
   static const std::string kAssets[] = {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT"};
-  const std::string installed = InstalledDataFolder();
-  bool here = true;
-  for (const std::string& name : kAssets) here = here && fs::exists(name);
-  const GameFolders from = ChooseGameFolders(installed.empty() || here, installed,
-                                             std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  const GameFolders from = ChooseGameFolders(FindFolderFacts());
 
   std::string pattern = (fs::temp_directory_path() / "tarven-replay-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {

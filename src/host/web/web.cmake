@@ -3,7 +3,7 @@
 # tests, no PNG; the asset files come from a native build (scripts/web.sh).
 
 # ProgramEnd is thrown to end the program, so every part unwinds.
-foreach(lib machine game)
+foreach(lib os machine game)
   target_compile_options(${lib} PUBLIC -fexceptions)
 endforeach()
 # The glyph compiler runs under Node at build time and needs the real files.
@@ -43,8 +43,11 @@ target_link_options(
 # than the emulated ones the page must use; its libraries are compiled
 # apart for that.
 set(RUNNER_EH -fwasm-exceptions)
+add_library(os_runner STATIC ${OS_SOURCES})
+target_include_directories(os_runner PUBLIC src)
 add_library(machine_runner STATIC ${MACHINE_SOURCES} ${FONT_SOURCE})
 target_include_directories(machine_runner PUBLIC src)
+target_link_libraries(machine_runner PUBLIC os_runner)
 target_compile_definitions(machine_runner PUBLIC TARVEN_VERSION="${PROJECT_VERSION}")
 add_library(game_runner STATIC ${GAME_SOURCES})
 file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS src/host/headless/*.cpp)
@@ -52,7 +55,7 @@ list(REMOVE_ITEM RUNNER_SOURCES ${CMAKE_SOURCE_DIR}/src/host/headless/png_writer
 file(GLOB RUNNER_RENDER_SOURCES CONFIGURE_DEPENDS src/host/render/*.cpp)
 add_library(host_runner OBJECT ${RUNNER_SOURCES} ${RUNNER_RENDER_SOURCES}
             src/host/headless/wasm/png_writer.cpp)
-foreach(lib machine_runner game_runner host_runner)
+foreach(lib os_runner machine_runner game_runner host_runner)
   target_compile_options(${lib} PUBLIC ${RUNNER_EH})
 endforeach()
 target_link_libraries(game_runner PUBLIC machine_runner)

@@ -1,0 +1,64 @@
+// Where the game's files live: the choice, the same on every system, from
+// the facts each system finds in its own way.
+#include "os/game_folders.h"
+
+#include <optional>
+
+#include "os/files.h"
+
+namespace {
+
+constexpr std::string_view kAssetNames[] = {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT"};
+constexpr std::string_view kScoreName = "TARVROL.SCR";
+
+// DOS names are ASCII and case-blind.
+bool SameDosName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsAssetName(std::string_view name) {
+  for (std::string_view asset : kAssetNames)
+    if (SameDosName(name, asset)) return true;
+  return false;
+}
+
+}  // namespace
+
+GameFolders ChooseGameFolders(const FolderFacts& facts) {
+  if (facts.currentHoldsAssets || facts.ownData.empty()) return {};
+  // With no data folder at all the score file stays in the current folder.
+  return {facts.ownData, facts.ownDataTakesScores ? facts.ownData : facts.playerData};
+}
+
+bool HoldsAssets(const std::string& folder) {
+  const std::string prefix = folder.empty() ? "" : folder + "/";
+  for (std::string_view asset : kAssetNames)
+    if (!os::IsFile(os::CaseBlindMatch(prefix + std::string(asset)))) return false;
+  return true;
+}
+
+const GameFolders& CurrentGameFolders() {
+  static std::optional<GameFolders> chosen;
+  if (!chosen) chosen = ChooseGameFolders(FindFolderFacts());
+  return *chosen;
+}
+
+std::string GameFilePath(std::string_view dosName) {
+  const std::string name(dosName);
+  if (name.find('/') != std::string::npos) return name;
+  const GameFolders& folders = CurrentGameFolders();
+  if (IsAssetName(name) && !folders.assets.empty()) return folders.assets + "/" + name;
+  if (SameDosName(name, kScoreName) && !folders.scores.empty()) return folders.scores + "/" + name;
+  return name;
+}
+
+bool MakeFolderFor(const std::string& path, std::string& error) {
+  const std::string& scores = CurrentGameFolders().scores;
+  if (scores.empty() || path.compare(0, scores.size() + 1, scores + "/") != 0) return true;
+  return os::MakePrivateFolder(scores, error);
+}
