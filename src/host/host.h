@@ -54,6 +54,14 @@ void ModeChanged(bool graphics);
 // The program stops on an error (after the diagnostic went to stderr).
 void FatalError(std::string_view message);
 
+// RewriteFile reads, changes and replaces a file (under the system's lock)
+// between these two calls, and FileWritten comes before the second. A host that keeps files beyond the folder (the
+// page keeps them in the browser's storage, shared by its tabs) takes its own
+// lock too and brings the file up to date before it is read. Every
+// FileChangeBegins is followed by one FileChangeEnds, written or not.
+void FileChangeBegins(std::string_view path);
+void FileChangeEnds(std::string_view path);
+
 // A file of the current directory was replaced (the browser host persists it).
 void FileWritten(std::string_view path);
 

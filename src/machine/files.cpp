@@ -30,11 +30,30 @@ FileRead ReadFileAtMost(std::string_view dosName, size_t limit, std::string& con
   return os::ReadFileAtMost(FindFile(dosName), limit, contents, reason);
 }
 
+namespace {
+
+// The host's side of the lock, held around the system's and until the host
+// has kept the file: the page's tabs share one, and the page brings the file
+// up to date under it.
+class HostFileChange {
+ public:
+  explicit HostFileChange(const std::string& path) : path_(path) { host::FileChangeBegins(path_); }
+  ~HostFileChange() { host::FileChangeEnds(path_); }
+  HostFileChange(const HostFileChange&) = delete;
+  HostFileChange& operator=(const HostFileChange&) = delete;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
 bool RewriteFile(std::string_view dosName, size_t limit,
                  const std::function<bool(bool missing, std::string& contents)>& change,
                  std::string& error) {
   const std::string path = FindFile(dosName);
   if (!MakeFolderFor(path, error)) return false;
+  const HostFileChange hostChange(path);
   std::string written;
   if (!os::ReplaceFileUnderLock(path, limit, change, written, error)) return false;
   if (!written.empty()) host::FileWritten(written);

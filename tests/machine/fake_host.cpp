@@ -105,8 +105,15 @@ void ModeChanged(bool graphics) {
 void FatalError(std::string_view message) {
   host.fatals.emplace_back(message);
 }
+void FileChangeBegins(std::string_view path) {
+  host.fileChanges.push_back("begin " + std::string(path));
+}
+void FileChangeEnds(std::string_view path) {
+  host.fileChanges.push_back("end " + std::string(path));
+}
 void FileWritten(std::string_view path) {
   host.written.emplace_back(path);
+  host.fileChanges.push_back("written " + std::string(path));
 }
 
 }  // namespace host

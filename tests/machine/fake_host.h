@@ -41,6 +41,7 @@ struct State {
   std::vector<bool> modes;
   std::vector<std::string> fatals;
   std::vector<std::string> written;
+  std::vector<std::string> fileChanges;  // "begin PATH", "written PATH", "end PATH", in order
 };
 
 extern State host;

@@ -420,6 +420,52 @@ TEST_F(FilesTest, RewriteOfBinaryContentsRoundTrips) {
   EXPECT_EQ(fake::host.written, std::vector<std::string>{"TARVROL.SCR"});
 }
 
+// The host's lock (the page's tabs share one) is taken before the file is
+// read, the file is kept by the host under it, and the lock is let go on
+// every way out: a lock left taken would hang every other tab's next save.
+TEST_F(FilesTest, TheHostsLockWrapsEveryRewrite) {
+  const std::vector<std::string> kWritten = {"begin TARVROL.SCR", "written TARVROL.SCR",
+                                             "end TARVROL.SCR"};
+  const std::vector<std::string> kNotWritten = {"begin TARVROL.SCR", "end TARVROL.SCR"};
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    bool change;  // what the change says
+    bool changeCalled;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"no file yet", [] {}, true, true, kWritten},
+      {"a file", [] { Make("TARVROL.SCR", "T"); }, true, true, kWritten},
+      {"the change says no", [] { Make("TARVROL.SCR", "T"); }, false, true, kNotWritten},
+      {"too large", [] { Make("TARVROL.SCR", std::string(101, 'x')); }, true, false, kNotWritten},
+      {"a folder in its place", [] { fs::create_directory("TARVROL.SCR"); }, true, false,
+       kNotWritten},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all("TARVROL.SCR");
+    c.prepare();
+    fake::host.fileChanges.clear();
+    std::vector<std::string> seenByChange;
+    bool called = false;
+    std::string error;
+    RewriteFile(
+        "TARVROL.SCR", 100,
+        [&](bool, std::string& contents) {
+          called = true;
+          seenByChange = fake::host.fileChanges;
+          contents = "new";
+          return c.change;
+        },
+        error);
+    EXPECT_EQ(fake::host.fileChanges, c.expected) << c.name;
+    EXPECT_EQ(called, c.changeCalled) << c.name;
+    if (called) {
+      EXPECT_EQ(seenByChange, std::vector<std::string>{"begin TARVROL.SCR"}) << c.name;
+    }
+  }
+}
+
 // Many copies of the game adding to one file at once: under the lock every
 // addition is kept.
 TEST_F(FilesTest, ConcurrentRewritesKeepEveryAddition) {

@@ -391,6 +391,9 @@ void FatalError(std::string_view message) {
   Log(virtualNow, "fatal " + std::string(message));
 }
 
+void FileChangeBegins(std::string_view) {}
+void FileChangeEnds(std::string_view) {}
+
 void FileWritten(std::string_view) {}
 
 }  // namespace host

@@ -462,6 +462,9 @@ void ModeChanged(bool) {
 
 void FatalError(std::string_view) {}
 
+void FileChangeBegins(std::string_view) {}
+void FileChangeEnds(std::string_view) {}
+
 void FileWritten(std::string_view) {}
 
 }  // namespace host
