@@ -209,6 +209,198 @@
     };
   }
 
+  // --- The score table in the browser's storage --------------------------------
+  // The game's folder lives in memory; its score file is kept in
+  // localStorage, base64 of its exact bytes, under 'tarven:' and its name.
+  // Only that key is read back: anything else stored under the prefix is
+  // left alone. Tabs share the table as copies of the game share a folder:
+  // the game reads it again and sorts its entry in under a lock they all
+  // take (the Web Locks API; where it is missing, plain http from another
+  // machine, a lock kept in storage itself), so two games ending together
+  // both keep their entries.
+  function createStore(say) {
+    const PREFIX = 'tarven:';
+    const LOCK_NAME = 'tarven score table';
+    // The lock held in storage where Web Locks are missing: "owner expiry".
+    const LOCK_KEY = 'tarven-lock';
+    // Waited for at most (then the game writes without it, as the window
+    // does); held at most, so a tab closed while holding it frees it.
+    const LOCK_WAIT_MS = 5000;
+    const LOCK_HOLD_MS = 3000;
+    const me = Math.random().toString(36).slice(2) + Date.now().toString(36);
+
+    let storage = null;
+    try {
+      storage = window.localStorage;
+      storage.getItem(LOCK_KEY);
+    } catch (error) {
+      storage = null; // a profile that keeps no site data (SecurityError)
+    }
+    let name = null; // the score file's name, from the game
+    let limit = 0; // and the most bytes it reads of it
+    let untouchable = false; // an unread value that could not be set aside
+    let release = null;
+    let heldInStorage = false;
+
+    const keyOf = () => PREFIX + name;
+
+    // The stored bytes, or null. A value that is no base64 of a text the
+    // game could have written is set aside under a key of its own, never
+    // deleted, and the game starts with its default table.
+    function read() {
+      if (!storage || untouchable) return null;
+      const value = storage.getItem(keyOf());
+      if (value === null) return null;
+      const bytes = decode(value);
+      if (bytes) return bytes;
+      const aside = 'tarven-unread:' + name + ' ' + new Date().toISOString();
+      try {
+        storage.setItem(aside, value);
+        storage.removeItem(keyOf());
+        say(`The score table kept in this browser could not be read. It is set aside as "${aside}"; ` +
+          'the game starts with a new table.');
+      } catch (error) {
+        untouchable = true;
+        say('The score table kept in this browser could not be read, nor set aside (' + error.name +
+          '): it is left as it is, and the scores of this visit are not kept.');
+      }
+      return null;
+    }
+
+    function decode(value) {
+      let text;
+      try {
+        text = atob(value);
+      } catch (error) {
+        return null;
+      }
+      if (text.length > limit) return null;
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i++) {
+        const c = text.charCodeAt(i);
+        // Lines of printable ASCII: all the game ever writes there.
+        if ((c < 32 || c > 126) && c !== 9 && c !== 10 && c !== 13) return null;
+        bytes[i] = c;
+      }
+      return bytes;
+    }
+
+    const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+    // Until another tab changes the lock kept in storage, or `ms`.
+    function lockChangeOr(ms) {
+      return new Promise((done) => {
+        const changed = (event) => {
+          if (event.key === LOCK_KEY || event.key === null) finish();
+        };
+        const timer = setTimeout(finish, ms);
+        function finish() {
+          clearTimeout(timer);
+          window.removeEventListener('storage', changed);
+          done();
+        }
+        window.addEventListener('storage', changed);
+      });
+    }
+
+    // A write reaches the other tabs a moment later: the lock is ours when
+    // it still names us after that moment (the last of two tabs writing at
+    // once wins).
+    async function lockInStorage() {
+      const giveUp = Date.now() + LOCK_WAIT_MS;
+      while (Date.now() < giveUp) {
+        const [owner, expiry] = (storage.getItem(LOCK_KEY) || '').split(' ');
+        if (!owner || !(Number(expiry) > Date.now())) {
+          storage.setItem(LOCK_KEY, me + ' ' + (Date.now() + LOCK_HOLD_MS));
+          await pause(50);
+          if ((storage.getItem(LOCK_KEY) || '').startsWith(me + ' ')) {
+            heldInStorage = true;
+            return;
+          }
+        }
+        await lockChangeOr(100 + Math.random() * 100);
+      }
+    }
+
+    return {
+      // For the page's tests: '', 'waiting' for the lock or 'held'.
+      status: '',
+
+      // At the start of a sitting: the table kept, or null.
+      load(fileName, fileLimit) {
+        name = fileName;
+        limit = fileLimit;
+        if (!storage) {
+          say('This browser keeps no data for this page: the game plays, but its scores are not kept.');
+          return null;
+        }
+        return read();
+      },
+
+      // Resolves with the table stored now once this tab holds the lock (or
+      // has waited long enough); never rejects.
+      async lock() {
+        if (!storage || untouchable) return null;
+        this.status = 'waiting';
+        try {
+          if (navigator.locks) {
+            await new Promise((held) => {
+              const signal = AbortSignal.timeout ? AbortSignal.timeout(LOCK_WAIT_MS) : undefined;
+              navigator.locks.request(LOCK_NAME, { signal }, () => {
+                held();
+                return new Promise((done) => { release = done; });
+              }).catch(() => held());
+            });
+          } else {
+            await lockInStorage();
+          }
+          this.status = 'held';
+          return read();
+        } catch (error) {
+          console.warn('tarven: the score table is written without the lock: ' + error);
+          return null;
+        }
+      },
+
+      unlock() {
+        this.status = '';
+        if (release) release();
+        release = null;
+        if (heldInStorage) {
+          heldInStorage = false;
+          try {
+            if ((storage.getItem(LOCK_KEY) || '').startsWith(me + ' ')) storage.removeItem(LOCK_KEY);
+          } catch (error) {
+            // it expires by itself
+          }
+        }
+      },
+
+      // The game replaced the score file (under the lock): `bytes`, or null
+      // and why it could not be read.
+      keep(bytes, problem) {
+        if (!storage || untouchable) return;
+        try {
+          if (!bytes) throw new Error(problem);
+          let text = '';
+          for (let i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
+          storage.setItem(keyOf(), btoa(text));
+        } catch (error) {
+          say('The score table could not be kept in this browser (' + (error.name === 'Error'
+            ? error.message : error.name) + ').');
+        }
+      },
+
+      // The table another tab stored, { file, bytes } for the game's folder
+      // (null when it cannot be read: it is set aside at the next lock).
+      changed(event) {
+        if (!name || event.key !== keyOf() || event.newValue === null) return null;
+        const bytes = decode(event.newValue);
+        return bytes && { file: name, bytes };
+      },
+    };
+  }
+
   // --- Keys on the screen ------------------------------------------------------
   // The keys of each question, by its letters in alphabetical order (as the
   // web host gives them), in the order the game lists them, with what each
@@ -244,6 +436,7 @@
   const typed = document.getElementById('typed');
   const restart = document.getElementById('restart');
   const fullscreen = document.getElementById('fullscreen');
+  const notice = document.getElementById('notice');
   const params = new URLSearchParams(location.search);
 
   // The frame as the game made it, one canvas pixel a pixel; the visible
@@ -269,6 +462,7 @@
     // A quiet speaker lets the audio device rest after 100 ms (?rest=MS:
     // another wait, for the tests).
     speaker: createSpeaker(Number(params.get('rest')) || 100),
+    store: createStore(tell),
     // Machine time per real time. Only the tests raise it, to play a whole
     // game in seconds.
     speed: Number(params.get('speed')) || 1,
@@ -289,6 +483,15 @@
       awaiting: '', ended: false, status: null, fatal: null, titleShownMs: null,
       audioBlocks: 0, audioPeak: 0, audioQuiets: 0, audioWakes: 0, audioRests: 0,
     };
+  }
+
+  // What the page has to tell about the visit (the scores' storage), under
+  // the picture, each thing once.
+  function tell(text) {
+    const lines = notice.textContent ? notice.textContent.split('\n') : [];
+    if (lines.includes(text)) return;
+    notice.textContent = [...lines, text].join('\n');
+    notice.hidden = false;
   }
 
   function show(text) {
@@ -510,6 +713,13 @@
       app.requestFullscreen().catch(() => {});
     }
     fullscreen.blur(); // keep Space for the game
+  });
+
+  // Another tab stored a new table: the game's folder has it too, for the
+  // table this tab shows (the game reads it again under the lock to write).
+  window.addEventListener('storage', (event) => {
+    const table = page.store.changed(event);
+    if (table && running() && window.tarven) window.tarven.FS.writeFile(table.file, table.bytes);
   });
 
   document.addEventListener('visibilitychange', () => {

@@ -2,6 +2,7 @@
 // and its score file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "flow/step.h"
@@ -13,6 +14,8 @@ void ComputeLevelScore();
 
 // Top five.
 inline constexpr const char* ScoreFile = "TARVROL.SCR";
+// The table is five short lines; a file far larger is not one the game wrote.
+inline constexpr size_t kScoreFileLimit = 65536;
 void UpdateTopFive();
 void ReadScoreFile();
 void WriteScoreFile();

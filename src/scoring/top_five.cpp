@@ -20,9 +20,6 @@ constexpr int kMostEntriesRead = 7;
 constexpr int kLowestScore = -32768;
 constexpr int kHighestScore = 32767;
 
-// The table is five short lines; a file far larger is not one the game wrote.
-constexpr size_t kScoreFileLimit = 65536;
-
 void WarnScoreFile(const std::string& problem, const std::string& consequence) {
   if (Game.scoreFileWarned) return;
   Game.scoreFileWarned = true;

@@ -192,20 +192,25 @@ export function sourceRow(screen, playScreen, palette) {
 }
 
 // Debian's Chromium, headless, in a profile of its own that is removed at the
-// end; `options` as playwright's (viewport, isMobile, hasTouch...). The
-// page's own complaints reach the test's output.
-export async function launchChromium(options = {}) {
+// end; `options` as playwright's (viewport, isMobile, hasTouch...),
+// `preferences`: the profile's own settings, as a player's browser keeps
+// them, and `extraArgs` for Chromium. The page's own complaints reach the test's output.
+export async function launchChromium({ preferences, extraArgs = [], ...options } = {}) {
   const { chromium } = await import('playwright-core');
-  const { mkdtempSync, rmSync } = await import('node:fs');
+  const { mkdirSync, mkdtempSync, rmSync, writeFileSync } = await import('node:fs');
   const { tmpdir } = await import('node:os');
   const userDataDir = mkdtempSync(join(tmpdir(), 'tarven-chromium-'));
+  if (preferences) {
+    mkdirSync(join(userDataDir, 'Default'));
+    writeFileSync(join(userDataDir, 'Default', 'Preferences'), JSON.stringify(preferences));
+  }
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: [
       '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--autoplay-policy=no-user-gesture-required',
+      '--autoplay-policy=no-user-gesture-required', ...extraArgs,
     ],
     viewport: { width: 1024, height: 800 },
     ...options,

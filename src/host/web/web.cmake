@@ -27,7 +27,7 @@ target_link_options(
   -fexceptions
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
-  "-sASYNCIFY_IMPORTS=['tarven_web_sleep']"
+  "-sASYNCIFY_IMPORTS=['tarven_web_sleep','tarven_web_file_change_begins']"
   -sMODULARIZE=1
   -sEXPORT_NAME=createTarven
   -sENVIRONMENT=web,node

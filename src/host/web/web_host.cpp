@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,7 @@
 #include "host/web/web_audio.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "scoring/scoring.h"
 
 // --- The JavaScript side ------------------------------------------------------
 // Everything the page gave us hangs on Module.tarvenPage; under Node (the fast
@@ -37,36 +39,59 @@ EM_JS(double, tarven_web_speed, (), {
   return p && p.speed > 0 ? p.speed : 1;
 });
 
-// The asset files fetched by the page, then the files the game wrote in an
-// earlier visit (kept in localStorage as base64 of their exact bytes).
-EM_JS(void, tarven_web_install_files, (), {
+// The asset files fetched by the page, then the score table kept in the
+// browser's storage (p.store, see tarven-page.js: it sets aside a stored
+// value that cannot be read, and says so).
+EM_JS(void, tarven_web_install_files, (const char* kept, int limit), {
   var p = Module.tarvenPage;
-  if (p && p.files) {
+  if (!p) return;
+  if (p.files) {
     for (var name in p.files) FS.writeFile(name, p.files[name]);
   }
-  if (typeof localStorage === "undefined") return;
-  for (var i = 0; i < localStorage.length; i++) {
-    var key = localStorage.key(i);
-    if (key.indexOf("tarven:") !== 0) continue;
-    var text = atob(localStorage.getItem(key));
-    var bytes = new Uint8Array(text.length);
-    for (var j = 0; j < text.length; j++) bytes[j] = text.charCodeAt(j);
-    FS.writeFile(key.substring(7), bytes);
-  }
+  if (!p.store) return;
+  var keptName = UTF8ToString(kept);
+  var bytes = p.store.load(keptName, limit);
+  if (bytes) FS.writeFile(keptName, bytes);
+});
+
+// The score file is about to be read and replaced: the page takes the lock
+// its tabs share and gives the table stored now, which replaces the copy
+// read at the start (another tab may have finished a game since).
+EM_JS(void, tarven_web_file_change_begins, (const char* path), {
+  var p = Module.tarvenPage;
+  if (!p || !p.store) return;
+  var file = UTF8ToString(path);
+  return Asyncify.handleSleep(function(wakeUp) {
+    p.store.lock().then(function(bytes) {
+      if (bytes) {
+        try {
+          FS.writeFile(file, bytes);
+        } catch (e) {
+          err("tarven: cannot bring " + file + " up to date: " + e);
+        }
+      }
+      wakeUp();
+    });
+  });
+});
+
+EM_JS(void, tarven_web_file_change_ends, (), {
+  var p = Module.tarvenPage;
+  if (p && p.store) p.store.unlock();
 });
 
 EM_JS(void, tarven_web_keep_file, (const char* path), {
-  if (typeof localStorage === "undefined") return;
-  var name = UTF8ToString(path);
+  var p = Module.tarvenPage;
+  if (!p || !p.store) return;
+  var file = UTF8ToString(path);
+  var bytes;
   try {
-    var bytes = FS.readFile(name);
-    var text = "";
-    for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
-    localStorage.setItem("tarven:" + name.substring(name.lastIndexOf("/") + 1), btoa(text));
+    bytes = FS.readFile(file);
   } catch (e) {
-    // The game goes on; only the copy kept for the next visit is missing.
-    err("tarven: cannot keep " + name + ": " + (e.errno !== undefined ? "errno " + e.errno : e));
+    p.store.keep(null, "cannot read " + file + ": " + (e.errno !== undefined ? "errno " + e.errno : e));
+    return;
   }
+  p.store.keep(bytes);
 });
 
 // Takes the oldest event the page queued: 0 none, 1 key (`name` in the
@@ -307,6 +332,16 @@ int64_t ClockAt(double realMs) {
   return static_cast<int64_t>((realMs - startClockMs) * speed * 1e6);
 }
 
+// The score file, found by its DOS name in any case (as FindFile finds it).
+bool IsScoreFile(std::string_view path) {
+  const std::string_view base = path.substr(path.rfind('/') + 1);
+  const std::string_view name = ScoreFile;
+  return std::equal(base.begin(), base.end(), name.begin(), name.end(), [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
+  });
+}
+
 }  // namespace
 
 int64_t web::ClockNs() {
@@ -335,7 +370,7 @@ void StartHost() {
   startClockMs = RealMs();
   lastTurnMs = startClockMs;
   M.timeOfDayAtStartNs = static_cast<int64_t>(tarven_web_day_ms() * 1e6);
-  tarven_web_install_files();
+  tarven_web_install_files(ScoreFile, static_cast<int>(kScoreFileLimit));
   tarven_web_mode(M.graphicsActive ? 1 : 0);
   // The first frame is what the game shows when it first gives the browser
   // its turn (the title), not the empty screen it starts on.
@@ -420,7 +455,20 @@ void FatalError(std::string_view message) {
   tarven_web_fatal(text.c_str());
 }
 
+// Only the score file is kept in the browser's storage (the game writes no
+// other); these see no other file.
+void FileChangeBegins(std::string_view path) {
+  if (!IsScoreFile(path)) return;
+  const std::string name(path);
+  tarven_web_file_change_begins(name.c_str());
+}
+
+void FileChangeEnds(std::string_view path) {
+  if (IsScoreFile(path)) tarven_web_file_change_ends();
+}
+
 void FileWritten(std::string_view path) {
+  if (!IsScoreFile(path)) return;
   const std::string name(path);
   tarven_web_keep_file(name.c_str());
 }
