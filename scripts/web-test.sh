@@ -18,6 +18,7 @@ node --test tests/runner.test.mjs
 node --test tests/node-check.test.mjs
 node --test tests/browser.test.mjs
 node --test tests/phone.test.mjs
+node --test tests/storage.test.mjs
 node --test tests/site.test.mjs
 node --test tests/speaker.test.mjs
 node --test tests/recording.test.mjs

@@ -706,6 +706,13 @@
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
   document.addEventListener('pointerdown', () => page.speaker.start());
 
+  // The button says how to leave too (Esc, on a keyboard).
+  function labelFullscreen() {
+    fullscreen.textContent = !document.fullscreenElement ? 'Fullscreen'
+      : touch() ? 'Leave fullscreen' : 'Leave fullscreen (Esc)';
+  }
+  document.addEventListener('fullscreenchange', labelFullscreen);
+
   fullscreen.addEventListener('click', () => {
     if (document.fullscreenElement) {
       document.exitFullscreen();
@@ -741,6 +748,7 @@
       : status === 0 ? 'The game has ended.'
         : 'The game could not start (status ' + status + ').');
     showKeys('');
+    app.dataset.ended = '';
     restart.hidden = false;
     page.queue.length = 0;
   }
@@ -781,6 +789,7 @@
     page.queue.length = 0;
     show('');
     restart.hidden = true;
+    delete app.dataset.ended;
     showKeys('');
     const [wasm] = await Promise.all([compiled || compileGame(), ...ASSETS.map(fetchAsset)]);
     compiled = wasm;

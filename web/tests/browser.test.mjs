@@ -206,8 +206,27 @@ test('the score table is kept across reloads', async () => {
     }
   }
   await waitsForKey('the initials');
-  await page.keyboard.type('web');
+  // The field for the initials neither moves nor shrinks the picture, and
+  // leaves as the table appears, before the game asks for a key.
+  const picture = await page.locator('#screen').boundingBox();
+  assert.ok(await page.locator('#typing').isVisible(), 'the field for the initials');
+  await page.evaluate(() => {
+    const typing = document.getElementById('typing');
+    new MutationObserver(() => {
+      if (typing.hidden && window.fieldLeftWaitingForKey === undefined) {
+        window.fieldLeftWaitingForKey = window.tarvenPage.state.waitingForKey;
+      }
+    }).observe(typing, {attributes: true});
+  });
+  await page.keyboard.type('we');
+  await until('two initials', () => page.evaluate(() => window.tarvenPage.queue.length === 0), 5000);
+  assert.deepEqual(
+      await page.locator('#screen').boundingBox(), picture, 'the picture stays while typing');
+  await page.keyboard.type('b');
   await waitsForKey('the key after the table');
+  assert.equal(
+      await page.evaluate(() => window.fieldLeftWaitingForKey), false,
+      'the field left with the table, before the key was asked for');
 
   const written = Buffer.from(await kept());
   const text = written.toString('latin1');
@@ -218,4 +237,16 @@ test('the score table is kept across reloads', async () => {
   await page.reload();
   await until('the module', () => page.evaluate(() => Boolean(window.tarven)), 15000);
   assert.deepEqual(await readScoreFile(), Array.from(written), 'the new table after the reload');
+});
+
+test('the Fullscreen button says how to leave', async () => {
+  const button = page.locator('#fullscreen');
+  const label = (text) => until(`the label "${text}"`, async () => (await button.textContent()) === text, 5000);
+  await label('Fullscreen');
+  await button.click();
+  await label('Leave fullscreen (Esc)');
+  assert.ok(await page.evaluate(() => Boolean(document.fullscreenElement)), 'in fullscreen');
+  await button.click();
+  await label('Fullscreen');
+  assert.ok(await page.evaluate(() => !document.fullscreenElement), 'back on the page');
 });

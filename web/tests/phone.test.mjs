@@ -67,14 +67,22 @@ async function turn(size) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
-// Every key, the text field when shown and every button of the bar lie
-// inside the window and off the picture.
+// Every key and every button of the bar lie inside the window and off the
+// picture; upright, the picture's top is within the top tenth of the screen
+// and the keys are in its lower half, where the thumb reaches.
 async function checkLayout(size, what) {
   const picture = await page.locator('#screen').boundingBox();
   assert.ok(Math.abs(picture.width / picture.height - 4 / 3) < 0.01, `${what}: the picture is 4:3`);
   assert.ok(picture.x >= -0.5 && picture.y >= -0.5 && picture.x + picture.width <= size.width + 0.5 &&
     picture.y + picture.height <= size.height + 0.5, `${what}: the picture is on screen`);
-  const controls = page.locator('#keys button, #typing:not([hidden]) input, #bar button:not([hidden])');
+  if (size.height > size.width) {
+    assert.ok(picture.y <= size.height / 10, `${what}: the picture at the top (${picture.y})`);
+    const keys = await page.locator('#keys button').all();
+    for (const key of keys) {
+      assert.ok((await key.boundingBox()).y >= size.height / 2, `${what}: the keys within reach of the thumb`);
+    }
+  }
+  const controls = page.locator('#keys button, #bar button:not([hidden])');
   const count = await controls.count();
   assert.ok(count >= 2, `${what}: ${count} controls`);
   for (let i = 0; i < count; i++) {
@@ -171,7 +179,12 @@ test('a whole game with taps only, then another', async () => {
   // The initials, through the phone's keyboard: a tap on the picture gives
   // the text field the focus, and typed text arrives as input events.
   await awaiting('#');
-  await checkLayout(PORTRAIT, 'portrait, the initials');
+  const beforeInitials = await checkLayout(PORTRAIT, 'portrait, the initials');
+  assert.deepEqual(beforeInitials, portrait, 'the picture stays where it was in play');
+  // The field lies over the foot of the picture, above the phone's keyboard.
+  const field = await page.locator('#typing').boundingBox();
+  assert.ok(field.y >= portrait.y + portrait.height / 2 && field.y + field.height <= portrait.y + portrait.height,
+    'the field over the foot of the picture');
   await tapPixel(160, 100);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'typed');
   await page.keyboard.insertText('web');
@@ -193,6 +206,7 @@ test('a whole game with taps only, then another', async () => {
   await tapKey('space');
   await until('the end of the program', async () => (await state()).ended, 30000);
   assert.equal((await state()).status, 0);
+  assert.ok(await page.locator('#turn').isHidden(), 'nothing is played: no need to turn the phone');
 
   // The end: a way to play again, and the keys are the browser's again.
   const restart = page.locator('[data-action="restart"]');

@@ -135,6 +135,12 @@ EM_JS(void, tarven_web_sleep, (double ms, int why, const char* awaited), {
     }
     if (p && p.state) {
       if (why === 0) p.state.polls++;
+      // The initials are in once the game goes on to a timed wait (the
+      // table shows): the field goes with them.
+      if (why === 1 && p.state.awaiting === "#") {
+        p.state.awaiting = "";
+        if (p.onAwaiting) p.onAwaiting("");
+      }
       if (why !== 1) {
         var wanted = why === 0 ? "play" : UTF8ToString(awaited);
         // A question's letters once each, in capitals and in alphabetical
