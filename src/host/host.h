@@ -55,10 +55,11 @@ void ModeChanged(bool graphics);
 void FatalError(std::string_view message);
 
 // RewriteFile reads, changes and replaces a file (under the system's lock)
-// between these two calls, and FileWritten comes before the second. A host that keeps files beyond the folder (the
-// page keeps them in the browser's storage, shared by its tabs) takes its own
-// lock too and brings the file up to date before it is read. Every
-// FileChangeBegins is followed by one FileChangeEnds, written or not.
+// between these two calls, with FileWritten before the second. A host that
+// keeps files beyond the folder (the page keeps them in the browser's
+// storage, shared by its tabs) takes its own lock there and brings the file
+// up to date before it is read. Every FileChangeBegins is followed by one
+// FileChangeEnds, written or not.
 void FileChangeBegins(std::string_view path);
 void FileChangeEnds(std::string_view path);
 
