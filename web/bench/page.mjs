@@ -48,6 +48,35 @@ function cpu(profile) {
   return { renderer: sum(mine.filter((p) => p.cmdline.includes('--type=renderer'))), all: sum(mine) };
 }
 
+// CPU ticks of the renderers of the Chromium started with `profile`, by
+// thread name (the main thread, the compositor, the audio worklet...).
+function rendererThreads(profile) {
+  const all = processes();
+  const root = all.find((p) => p.cmdline.includes(`--user-data-dir=${profile}`) && !p.cmdline.includes('--type='));
+  const renderers = all.filter((p) => p.cmdline.includes('--type=renderer') &&
+    (p.ppid === root.pid || all.some((q) => q.pid === p.ppid && q.ppid === root.pid)));
+  const byName = {};
+  for (const r of renderers) {
+    let tasks = [];
+    try {
+      tasks = readdirSync(`/proc/${r.pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const tid of tasks) {
+      try {
+        const stat = readFileSync(`/proc/${r.pid}/task/${tid}/stat`, 'latin1');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const name = tid === String(r.pid) ? 'main' : stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        byName[name] = (byName[name] || 0) + Number(fields[11]) + Number(fields[12]);
+      } catch {
+        // gone meanwhile
+      }
+    }
+  }
+  return byName;
+}
+
 async function measure(browsers) {
   const before = browsers.map((b) => cpu(b.profile));
   const start = Date.now();
@@ -100,6 +129,8 @@ try {
   const plays = [];
   let frames = 0;
   let polls = 0;
+  const threadsBefore = rendererThreads(game.profile);
+  const audioBefore = await game.page.evaluate(() => window.tarvenPage.state.audioWakes);
   for (let i = 0; i < 3; i++) {
     const before = await game.page.evaluate(() => [window.tarvenPage.state.frames, window.tarvenPage.state.polls]);
     plays.push(await measure(pair));
@@ -107,6 +138,9 @@ try {
     frames += after[0] - before[0];
     polls += after[1] - before[1];
   }
+
+  const threadsAfter = rendererThreads(game.profile);
+  const audioWakes = (await game.page.evaluate(() => window.tarvenPage.state.audioWakes)) - audioBefore;
 
   const percent = (v) => `${v.toFixed(1)} %`;
   const row = (what, [b, g], goal) => console.log(
@@ -116,6 +150,10 @@ try {
   const spell = (p) => `${percent(p[1].renderer)} and ${percent(p[0].renderer)} (${(p[1].renderer - p[0].renderer).toFixed(1)})`;
   const seconds = 3 * SECONDS;
   console.log(`| page, a level in play (${(polls / seconds).toFixed(0)} turns, ${(frames / seconds).toFixed(1)} redraws a second): renderer CPU, game and blank page side by side, three spells of ${SECONDS} s | ${plays.map(spell).join('; ')}; median difference ${median(plays.map((p) => p[1].renderer - p[0].renderer)).toFixed(1)}; all of Chromium, median ${percent(median(plays.map((p) => p[1].all)))} and ${percent(median(plays.map((p) => p[0].all)))} | within 1 % |`);
+  const threads = Object.entries(threadsAfter)
+    .map(([name, ticks]) => [name, ((ticks - (threadsBefore[name] || 0)) * TICK_MS) / 10 / seconds])
+    .filter(([, p]) => p >= 0.05).sort((a, b) => b[1] - a[1]);
+  console.log(`| page, the same spells, the game's renderer by thread (${(audioWakes / seconds).toFixed(1)} wakes of the audio device a second) | ${threads.map(([n, p]) => `${n} ${p.toFixed(2)} %`).join(', ')} | |`);
 } finally {
   await blank.close();
   await game.close();
