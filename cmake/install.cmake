@@ -27,9 +27,10 @@ list(FILTER ICONGEN_ART_SOURCES EXCLUDE REGEX "/(main|validator)\\.cpp$")
 add_executable(tarven-icongen tools/artgen/icons/icongen.cpp ${ICONGEN_ART_SOURCES})
 target_include_directories(tarven-icongen PRIVATE tools src)
 target_link_libraries(tarven-icongen PRIVATE machine host_headless PNG::PNG)
+# The Windows programs' icon (scripts/windows.sh) comes with them.
 add_custom_command(
-  OUTPUT ${TARVEN_ICONS}
-  COMMAND tarven-icongen ${TARVEN_ICON_DIR} ${TARVEN_APP_ID}
+  OUTPUT ${TARVEN_ICONS} ${CMAKE_BINARY_DIR}/icons/tarven.ico
+  COMMAND tarven-icongen ${TARVEN_ICON_DIR} ${TARVEN_APP_ID} ${CMAKE_BINARY_DIR}/icons/tarven.ico
   DEPENDS tarven-icongen
   COMMENT "Drawing the program's icons")
 

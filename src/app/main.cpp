@@ -4,9 +4,14 @@
 // fatal error, an exception that escaped) with a status.
 #include "flow/flow.h"
 #include "host/host.h"
+#include "os/process.h"
 
 int main(int argc, char** argv) {
+  // A window game started from the Windows desktop has nowhere to write its
+  // failures: they are shown in a message box when it ends.
+  os::KeepErrorsWithoutConsole();
   int status = 0;
-  if (!host::Start(argc, argv, status)) return status;
-  return host::Finish(RunGame());
+  if (host::Start(argc, argv, status)) status = host::Finish(RunGame());
+  os::ShowKeptErrors(status);
+  return status;
 }

@@ -29,6 +29,10 @@ FileRead ReadFileAtMost(const std::string& path, size_t limit, std::string& cont
 // same folder whose name differs only in case, when there is one; else `path`.
 std::string CaseBlindMatch(const std::string& path);
 
+// The path of `name` inside `folder` ("" for the current folder), with the
+// system's own separator.
+std::string InFolder(const std::string& folder, const std::string& name);
+
 // True when something other than a folder is at `path` (a file the probe
 // then judges), and when `path` is a folder.
 bool IsFile(const std::string& path);

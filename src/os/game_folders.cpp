@@ -36,9 +36,8 @@ GameFolders ChooseGameFolders(const FolderFacts& facts) {
 }
 
 bool HoldsAssets(const std::string& folder) {
-  const std::string prefix = folder.empty() ? "" : folder + "/";
   for (std::string_view asset : kAssetNames)
-    if (!os::IsFile(os::CaseBlindMatch(prefix + std::string(asset)))) return false;
+    if (!os::IsFile(os::CaseBlindMatch(os::InFolder(folder, std::string(asset))))) return false;
   return true;
 }
 
@@ -52,13 +51,14 @@ std::string GameFilePath(std::string_view dosName) {
   const std::string name(dosName);
   if (name.find('/') != std::string::npos) return name;
   const GameFolders& folders = CurrentGameFolders();
-  if (IsAssetName(name) && !folders.assets.empty()) return folders.assets + "/" + name;
-  if (SameDosName(name, kScoreName) && !folders.scores.empty()) return folders.scores + "/" + name;
+  if (IsAssetName(name)) return os::InFolder(folders.assets, name);
+  if (SameDosName(name, kScoreName)) return os::InFolder(folders.scores, name);
   return name;
 }
 
 bool MakeFolderFor(const std::string& path, std::string& error) {
   const std::string& scores = CurrentGameFolders().scores;
-  if (scores.empty() || path.compare(0, scores.size() + 1, scores + "/") != 0) return true;
+  const std::string inside = os::InFolder(scores, "");
+  if (scores.empty() || path.compare(0, inside.size(), inside) != 0) return true;
   return os::MakePrivateFolder(scores, error);
 }

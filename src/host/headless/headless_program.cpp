@@ -15,6 +15,7 @@
 #include "host/headless/runner.h"
 #include "host/host.h"
 #include "machine/recording.h"
+#include "os/process.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ constexpr const char* kHelp =
 
 bool host::Start(int argc, char** argv, int& status) {
   status = kExitBadScript;
+  // The log is the same bytes on every system.
+  os::MakeStandardStreamsBinary();
   // --record FILE: the run written down as a recording (exact waits, screen
   // checks), as the window's --record writes a sitting.
   if (argc == 4 && std::string(argv[1]) == "--record") {
@@ -130,7 +133,7 @@ bool host::Start(int argc, char** argv, int& status) {
                  name.c_str());
     return false;
   }
-  scriptFile.open(name);
+  scriptFile.open(name, std::ios::binary);
   if (!scriptFile) {
     std::fprintf(stderr, "tarven-run: cannot open %s (%s)\n", name.c_str(), std::strerror(errno));
     return false;

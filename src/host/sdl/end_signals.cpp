@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <signal.h>
 
-#include <initializer_list>
+#include "os/process.h"
 
 namespace sdl_host {
 namespace {
@@ -18,11 +18,7 @@ extern "C" void NoteEndSignal(int signal) {
 
 void CatchEndSignals() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  struct sigaction action {};
-  action.sa_handler = NoteEndSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  os::CatchEndSignals(NoteEndSignal);
 }
 
 int CaughtEndSignal() {

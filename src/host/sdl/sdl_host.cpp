@@ -324,7 +324,7 @@ bool Open(const WindowOptions& options, std::string& error) {
   // On X, a window of the screen's own TrueColor visual, as other programs
   // use (SDL prefers DirectColor for gamma ramps the game never sets, and
   // screen grabbers then read the screen in another layout).
-  setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
+  SDL_setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
   // Relative motion from the device itself, not the desktop's warped pointer.
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "0");
   CatchEndSignals();

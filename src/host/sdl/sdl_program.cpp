@@ -20,6 +20,7 @@
 #include "machine/machine.h"
 #include "machine/recording.h"
 #include "os/game_folders.h"
+#include "os/process.h"
 #include "scoring/scoring.h"
 
 namespace {
@@ -30,7 +31,7 @@ int64_t LocalTimeOfDayNs() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
-  localtime_r(&seconds, &local);
+  os::LocalTime(seconds, local);
   const int64_t sinceMidnight = (local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec);
   const auto subSecond = std::chrono::duration_cast<std::chrono::nanoseconds>(
                              now.time_since_epoch() - std::chrono::seconds(seconds))

@@ -1,6 +1,10 @@
 // What SDL does not tell about an X display. Apart from the rest of the
 // host: Xlib's headers define short macros (None, Status...) that clash.
+#include <SDL.h>
+// On Windows SDL_syswm.h brings <windows.h>, whose INT is a name of the game.
+#if defined(SDL_VIDEO_DRIVER_X11)
 #include <SDL_syswm.h>
+#endif
 
 #include "host/sdl/sdl_parts.h"
 

@@ -1,8 +1,11 @@
-// tarven-icongen ICON_DIR NAME: the program's icon at the usual sizes of the
-// hicolor theme (ICON_DIR/NxN/apps/NAME.png), drawn from the game's own art:
-// a cottage of the board with the water come round it.
+// tarven-icongen ICON_DIR NAME [ICO]: the program's icon at the usual sizes
+// of the hicolor theme (ICON_DIR/NxN/apps/NAME.png), drawn from the game's
+// own art: a cottage of the board with the water come round it. With ICO,
+// also the Windows icon of the same pictures.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,13 +89,47 @@ bool WritePng(const std::string& path, const Rgba& pic, std::string& error) {
   return WritePngPixels(path, pic.w, pic.h, true, pic.px.data(), error);
 }
 
+void PutLe(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A Windows icon holding the PNG files as they are (Windows Vista and later
+// read PNG icons; 256 is stored as 0 in the one-byte sizes).
+bool WriteIco(const std::string& path, const std::vector<std::pair<int, std::string>>& pngs,
+              std::string& error) {
+  std::string out;
+  PutLe(out, 0, 2);
+  PutLe(out, 1, 2);  // an icon
+  PutLe(out, static_cast<uint32_t>(pngs.size()), 2);
+  uint32_t offset = static_cast<uint32_t>(6 + 16 * pngs.size());
+  for (const auto& [size, png] : pngs) {
+    PutLe(out, size >= 256 ? 0 : static_cast<uint32_t>(size), 1);
+    PutLe(out, size >= 256 ? 0 : static_cast<uint32_t>(size), 1);
+    PutLe(out, 0, 1);   // no palette
+    PutLe(out, 0, 1);   // reserved
+    PutLe(out, 1, 2);   // planes
+    PutLe(out, 32, 2);  // bits a pixel
+    PutLe(out, static_cast<uint32_t>(png.size()), 4);
+    PutLe(out, offset, 4);
+    offset += static_cast<uint32_t>(png.size());
+  }
+  for (const auto& entry : pngs) out += entry.second;
+  std::ofstream file(path, std::ios::binary);
+  if (!(file << out) || !file.flush()) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: tarven-icongen ICON_DIR NAME\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: tarven-icongen ICON_DIR NAME [ICO]\n");
     return 2;
   }
+  std::vector<std::pair<int, std::string>> pngs;
   const Rgba icon = DrawIcon();
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     const std::string dims = std::to_string(size) + "x" + std::to_string(size);
@@ -105,6 +142,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tarven-icongen: %s\n", ec ? ec.message().c_str() : error.c_str());
       return 1;
     }
+    if (size != 22) {  // not a size Windows asks for
+      std::ifstream png(dir / (std::string(argv[2]) + ".png"), std::ios::binary);
+      pngs.emplace_back(size, std::string(std::istreambuf_iterator<char>(png), {}));
+    }
+  }
+  std::string error;
+  if (argc == 4 && !WriteIco(argv[3], pngs, error)) {
+    std::fprintf(stderr, "tarven-icongen: %s\n", error.c_str());
+    return 1;
   }
   return 0;
 }
