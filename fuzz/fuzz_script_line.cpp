@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless/script.h"
 #include "machine/keyboard.h"
+#include "sitting/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,6 @@
 
 #include "host/host.h"
 #include "machine/machine.h"
-#include "machine/recording.h"
 #include "machine/waits.h"
 
 namespace {
@@ -39,10 +38,13 @@ int TakePresses(int& count) {
 
 namespace {
 
+const InputListener* listener = nullptr;
+
 // The BIOS beeps and drops a keystroke into a full buffer, the moment the
 // key comes.
 void KeyArrives(Keystroke key, int64_t at) {
-  recording::Keystroke(key.ascii, key.scan);
+  if (listener != nullptr && listener->keystroke != nullptr)
+    listener->keystroke(key.ascii, key.scan);
   if (M.keys.size() >= kKeyBufferSize) {
     host::Speaker({SpeakerEvent::Kind::Beep, at, kBeepHz, kBeepPeriods});
     return;
@@ -126,14 +128,21 @@ void MovePointer(int x, int y) {
 
 }  // namespace
 
+void ListenToInput(const InputListener* l) {
+  listener = l;
+}
+
 void MoveMouseTo(int x, int y) {
   const int wasX = M.mouseX, wasY = M.mouseY;
   MovePointer(x, y);
-  if (M.mouseX != wasX || M.mouseY != wasY) recording::Pointer(M.mouseX, M.mouseY);
+  if ((M.mouseX != wasX || M.mouseY != wasY) && listener != nullptr &&
+      listener->pointer != nullptr) {
+    listener->pointer(M.mouseX, M.mouseY);
+  }
 }
 
 void PressMouseButton(int button) {
-  recording::Press(button);
+  if (listener != nullptr && listener->press != nullptr) listener->press(button);
   if (button == 0) {
     ++M.leftPresses;
   } else if (button == 1) {

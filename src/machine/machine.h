@@ -333,6 +333,16 @@ void PushKey(uint8_t ascii, uint8_t scan);  // a full buffer beeps and drops it
 void MoveMouseTo(int x, int y);             // mouse units, held inside the limits
 void PressMouseButton(int button);          // 0 left, 1 right
 void ResetMachine();                        // back to the power-on state
+
+// Whoever writes a sitting down hears of every input the machine takes, as it
+// takes it (the pointer after the driver's limits, in mouse units). Null
+// members are skipped; null stops listening.
+struct InputListener {
+  void (*keystroke)(uint8_t ascii, uint8_t scan) = nullptr;
+  void (*pointer)(int x, int y) = nullptr;
+  void (*press)(int button) = nullptr;
+};
+void ListenToInput(const InputListener* listener);
 // A byte of the text memory: page p's cell n is at p * 4096 + 2n (its
 // attribute one byte further). The offset must lie in the eight pages.
 uint8_t& TextMemory(int offset);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "machine/recording.h"
+#include "sitting/recording.h"
 #include "support/harness.h"
 
 namespace {
@@ -76,54 +76,67 @@ std::string ScoreFileIn(const fs::path& dir) {
   return fs::exists(dir / "TARVROL.SCR") ? harness::ReadFileBytes(dir / "TARVROL.SCR") : "<none>";
 }
 
-TEST_F(ExpectScreenTest, ScoreFileIsSetUpAndAnOtherOneKeptAside) {
+// A script's score file is what the game starts from; the player's own is
+// never replaced. By default the run plays in a private copy of the folder
+// (what the game found there shows in a recording of the run); in place, a
+// score file the script would replace is refused.
+TEST_F(ExpectScreenTest, ScoreFileIsSetUpWithoutReplacingThePlayers) {
   struct Case {
     const char* before;  // nullptr: no score file
     const char* command;
-    const char* after;
-    const char* keptAs;  // what TARVROL.SCR~1 holds afterwards, nullptr: none
+    const char* seen;   // the score-file line a recording of the run starts from
+    int inPlaceStatus;  // with --in-place
+    const char* inPlaceAfter;
   } cases[] = {
-      {nullptr, "score-file none", "<none>", nullptr},
-      {nullptr, "score-file 41420a", "AB\n", nullptr},
-      {nullptr, "score-file empty", "", nullptr},
-      {"AB\n", "score-file 41420a", "AB\n", nullptr},  // the same bytes: left alone
-      {"mine\n", "score-file 41420a", "AB\n", "mine\n"},
-      {"mine\n", "score-file none", "<none>", "mine\n"},
-      {"mine\n", "score-file empty", "", "mine\n"},
+      {nullptr, "score-file none", "score-file none", 0, "<none>"},
+      {nullptr, "score-file 41420a", "score-file 41420a", 0, "AB\n"},
+      {nullptr, "score-file empty", "score-file empty", 0, ""},
+      {"AB\n", "score-file 41420a", "score-file 41420a", 0, "AB\n"},
+      {"mine\n", "score-file 41420a", "score-file 41420a", 2, "mine\n"},
+      {"mine\n", "score-file none", "score-file none", 2, "mine\n"},
+      {"mine\n", "score-file empty", "score-file empty", 2, "mine\n"},
+      {"mine\n", "# no score-file line", "score-file 6d696e650a", 0, "mine\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.before ? c.before : "(none)") + " / " + c.command);
     const fs::path dir = harness::MakeGameDir();
     if (c.before != nullptr) std::ofstream(dir / "TARVROL.SCR", std::ios::binary) << c.before;
-    const harness::RunResult run = harness::RunScript(dir, std::string(c.command) + "\nwait 1s\n");
-    EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(run.Find(std::string("> ") + c.command).size(), 1u) << run.log;
-    EXPECT_EQ(ScoreFileIn(dir), c.after);
-    if (c.keptAs != nullptr) {
-      EXPECT_EQ(harness::ReadFileBytes(dir / "TARVROL.SCR~1"), c.keptAs);
-      EXPECT_NE(run.errors.find("kept as"), std::string::npos) << run.errors;
-    } else {
-      EXPECT_FALSE(fs::exists(dir / "TARVROL.SCR~1"));
+    const std::string script = std::string(c.command) + "\nwait 1s\n";
+    std::ofstream(dir / "s.txt") << script;
+    const std::string command = "cd '" + dir.string() + "' && '" + TARVEN_RUN_PATH +
+                                "' --record rec.txt s.txt > /dev/null 2> err.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0) << harness::ReadFileBytes(dir / "err.txt");
+    EXPECT_NE(harness::ReadFileBytes(dir / "rec.txt").find("\n" + std::string(c.seen) + "\n"),
+              std::string::npos)
+        << harness::ReadFileBytes(dir / "rec.txt");
+    EXPECT_EQ(ScoreFileIn(dir), c.before != nullptr ? c.before : "<none>");
+
+    const harness::RunResult run = harness::RunScript(dir, script);
+    EXPECT_EQ(run.exitStatus, c.inPlaceStatus) << run.errors;
+    EXPECT_EQ(ScoreFileIn(dir), c.inPlaceAfter);
+    if (c.inPlaceStatus != 0) {
+      EXPECT_NE(run.errors.find("differs from the script's score-file"), std::string::npos)
+          << run.errors;
+    }
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      EXPECT_EQ(entry.path().filename().string().find("TARVROL.SCR~"), std::string::npos);
     }
     fs::remove_all(dir);
   }
 }
 
-TEST_F(ExpectScreenTest, EarlierKeptScoreFilesAreNeverOverwritten) {
-  std::ofstream(dir_ / "TARVROL.SCR~1", std::ios::binary) << "first\n";
-  std::ofstream(dir_ / "TARVROL.SCR", std::ios::binary) << "second\n";
-  const harness::RunResult run = harness::RunScript(dir_, "score-file none\nwait 1s\n");
-  EXPECT_EQ(run.exitStatus, 0) << run.errors;
-  EXPECT_EQ(harness::ReadFileBytes(dir_ / "TARVROL.SCR~1"), "first\n");
-  EXPECT_EQ(harness::ReadFileBytes(dir_ / "TARVROL.SCR~2"), "second\n");
-  EXPECT_FALSE(fs::exists(dir_ / "TARVROL.SCR"));
+TEST_F(ExpectScreenTest, AScriptGivesOneScoreFileOnly) {
+  const harness::RunResult run =
+      harness::RunScript(dir_, "score-file none\nscore-file empty\nwait 1s\n");
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.errors.find("line 2: 'score-file' only once"), std::string::npos) << run.errors;
 }
 
 TEST_F(ExpectScreenTest, ScoreFileOnlyBeforeTheFirstInput) {
   const harness::RunResult run =
       harness::RunScript(dir_, "clock 10:00:00\nscore-file none\nkey a\nscore-file none\n");
   EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_NE(run.errors.find("line 4: 'score-file' only at the start"), std::string::npos)
+  EXPECT_NE(run.errors.find("line 4: 'score-file' only once, at the start"), std::string::npos)
       << run.errors;
 }
 

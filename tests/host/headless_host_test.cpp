@@ -12,6 +12,7 @@
 #include "host/headless/runner.h"
 #include "host/host.h"
 #include "machine/machine.h"
+#include "sitting/outputs.h"
 #include "support/harness.h"
 
 namespace {
@@ -181,7 +182,9 @@ TEST_F(SessionTest, DumpAndShotWriteTheActiveScreen) {
   const std::filesystem::path dir = harness::MakeGameDir();
   const std::string g = (dir / "g.bin").string(), t = (dir / "t.bin").string();
   const std::string gp = (dir / "g.png").string(), tp = (dir / "t.png").string();
-  Start("dump " + g + "\nshot " + gp + "\nwait 1ms\ndump " + t + "\nshot " + tp + "\nwait 1ms\n");
+  std::string error;
+  ASSERT_TRUE(sitting::SetOutputFolder(dir.string(), error)) << error;
+  Start("dump g.bin\nshot g.png\nwait 1ms\ndump t.bin\nshot t.png\nwait 1ms\n");
   SetGraphicsMode();
   uint8_t palette[768] = {};
   palette[9 * 3] = 63;

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/headless/script.h"
+#include "sitting/script.h"
 #include "support/harness.h"
 
 namespace {
@@ -116,8 +116,7 @@ TEST_F(RunnerTest, AScriptThatIsNotARegularFileIsRefused) {
     SCOPED_TRACE(script);
     const Invocation run = RunWithShell(dir_, std::string(script) + " >log.txt");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "tarven-run: " + std::string(script) +
-                              " is not a regular file (a script, or - for standard input)\n");
+    EXPECT_EQ(run.errors, "tarven-run: " + std::string(script) + " is not a regular file\n");
     EXPECT_EQ(harness::ReadFileBytes(dir_ / "log.txt"), "");
   }
 }

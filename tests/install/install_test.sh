@@ -96,7 +96,7 @@ run_in() {  # FOLDER HOME [VAR=VALUE...]: the installed runner plays a game ther
   local folder=$1 home=$2
   shift 2
   mkdir -p "$folder" "$home"
-  (cd "$folder" && env -u XDG_DATA_HOME HOME="$home" "$@" "$prefix/bin/tarven-run" "$work/game.txt" \
+  (cd "$folder" && env -u XDG_DATA_HOME HOME="$home" "$@" "$prefix/bin/tarven-run" --in-place "$work/game.txt" \
     >"$work/run.log" 2>"$work/run.err") || return 1
   tail -n 1 "$work/run.log" | grep -q " exit 0$"
 }

@@ -64,7 +64,8 @@ LiveRun::LiveRun(const fs::path& program, const fs::path& dir, const LiveOptions
         if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) _exit(124);
       }
     }
-    execl(program.c_str(), program.filename().c_str(), "-", static_cast<char*>(nullptr));
+    execl(program.c_str(), program.filename().c_str(), "--in-place", "-",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);

@@ -112,6 +112,17 @@ double RunResult::TimeOf(const std::string& prefix) const {
 }
 
 RunResult RunScript(const fs::path& dir, const std::string& script) {
+  // The runner never replaces a file it did not write in the same run: the
+  // outputs of an earlier run go first, as a player running a script again
+  // would clear them.
+  std::istringstream outputs(script);
+  for (std::string line; std::getline(outputs, line);) {
+    if (line.rfind("dump ", 0) == 0 || line.rfind("shot ", 0) == 0) {
+      std::error_code ignored;
+      if (fs::is_regular_file(dir / line.substr(5), ignored))
+        fs::remove(dir / line.substr(5), ignored);
+    }
+  }
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
     ClosePipe(in);
@@ -134,7 +145,8 @@ RunResult RunScript(const fs::path& dir, const std::string& script) {
     ClosePipe(out);
     ClosePipe(err);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(TARVEN_RUN_PATH, "tarven-run", "-", static_cast<char*>(nullptr));
+    // The tests look at what the game wrote in the folder itself.
+    execl(TARVEN_RUN_PATH, "tarven-run", "--in-place", "-", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);

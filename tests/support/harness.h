@@ -47,7 +47,8 @@ struct RunResult {
   double TimeOf(const std::string& prefix) const;
 };
 
-// Runs tarven-run in `dir` with the script given as text.
+// Runs tarven-run in `dir` with the script given as text, in the folder
+// itself (--in-place); files the script dumps or shoots are removed first.
 RunResult RunScript(const std::filesystem::path& dir, const std::string& script);
 
 struct GraphicsDump {

@@ -19,12 +19,12 @@
 
 #include "board/layout.h"
 #include "flow/flow.h"
-#include "host/headless/script.h"
 #include "host/render/viewport.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_replay.h"
 #include "machine/machine.h"
-#include "machine/recording.h"
+#include "sitting/recording.h"
+#include "sitting/script.h"
 #include "support/harness.h"
 
 namespace {
@@ -159,9 +159,8 @@ std::string RecordSitting(void (*hands)(), const std::string& replay = "") {
   M.timeOfDayAtStartNs = (9 * 3600 + 59 * 60 + 58) * kNsPerSecond + 370'000'000;
   if (!replay.empty()) {
     std::ofstream("replay.txt") << replay;
-    sdl_host::Replay items;
-    EXPECT_TRUE(sdl_host::ReadReplay("replay.txt", items, error)) << error;
-    sdl_host::StartReplay(std::move(items.items));
+    sitting::Preamble preamble;
+    EXPECT_TRUE(sdl_host::OpenReplay("replay.txt", preamble, error)) << error;
   }
   recording::Start(M.timeOfDayAtStartNs, nullptr, nullptr);
   std::thread player(hands);
@@ -236,7 +235,6 @@ TEST(WindowRecording, ReplaysExactlyAndAMovedClickDivergesAtTheNextCheck) {
 TEST(WindowRecording, BadRecordAndReplayFilesAreRefusedBeforeTheWindow) {
   const fs::path dir = harness::MakeGameDir();
   std::ofstream(dir / "bad.txt") << "wait 1s\nkey n\nexpect-screen 12\n";
-  std::ofstream(dir / "idle.txt") << "idle\n";
   fs::create_directory(dir / "folder");
   struct Case {
     std::string arguments;
@@ -245,9 +243,9 @@ TEST(WindowRecording, BadRecordAndReplayFilesAreRefusedBeforeTheWindow) {
       {"--record missing/rec.txt", "cannot write the recording to 'missing/rec.txt'"},
       {"--record folder", "cannot write the recording to 'folder'"},
       {"--record=", "cannot write the recording to ''"},
-      {"--replay none.txt", "cannot read the recording 'none.txt'"},
+      {"--replay none.txt", "cannot open none.txt (No such file or directory)"},
       {"--replay bad.txt", "bad.txt line 3: bad screen CRC '12' (eight hex digits)"},
-      {"--replay idle.txt", "idle.txt line 1: 'idle' waits on the program"},
+      {"--replay folder", "folder is not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -17,41 +17,23 @@
 
 #include "host/headless/png_writer.h"
 #include "host/headless/runner.h"
-#include "host/headless/script.h"
 #include "host/host.h"
 #include "host/render/render.h"
 #include "host/render/scale.h"
 #include "machine/machine.h"
-#include "machine/recording.h"
-#include "scoring/scoring.h"
+#include "sitting/outputs.h"
+#include "sitting/player.h"
+#include "sitting/recording.h"
+#include "sitting/script.h"
 
 namespace {
 
 constexpr int64_t kPollNs = 1'000'000;  // each non-waiting poll: 1 ms
-// Waits add up to at most this much virtual time (about 146 years), so that
-// no sum of script waits or of the game's own deadlines can overflow.
-constexpr int64_t kLastVirtualNs = int64_t{1} << 62;
 
 struct Session {
   bool active = false;
-  std::istream* script = nullptr;
-  ScriptLineReader reader;
   std::ostream* log = nullptr;
   bool logFailed = false;  // a write of the log failed: the run ends at the next wait
-  int lineNumber = 0;
-  bool firstCommandRead = false;
-  bool setUpDone = false;  // an input or a wait has been read: no more set-up commands
-  int divergences = 0;
-  bool havePending = false;  // the first command, read before the program started
-  ScriptCommand pending;
-
-  // The running wait or idle.
-  bool running = false;
-  bool idle = false;
-  int64_t budgetEnd = 0;
-  std::string runningEcho;
-
-  uint64_t inputsDelivered = 0;
   headless::SessionEnd end = headless::SessionEnd::Running;
 };
 
@@ -105,205 +87,46 @@ void AdvanceTo(int64_t t) {
   throw ProgramEnd{why == headless::SessionEnd::ScriptError ? kExitBadScript : 0};
 }
 
-[[noreturn]] void ScriptFailure(const std::string& reason) {
-  std::cerr << "tarven-run: line " << S.lineNumber << ": " << Printable(reason) << '\n';
-  StopRun(headless::SessionEnd::ScriptError);
+void LogPlayed(std::string_view event) {
+  Log(virtualNow, std::string(event));
 }
 
-// The next command of the script; false at its end. A line that cannot be
-// read is reported with its number through `error`.
-bool ReadCommand(ScriptCommand& command, std::string& error) {
-  std::string line;
-  for (;;) {
-    const ScriptLineRead read = ReadScriptLine(*S.script, S.reader, line);
-    if (read == ScriptLineRead::End) break;
-    ++S.lineNumber;
-    if (read == ScriptLineRead::TooLong) {
-      error = "longer than " + std::to_string(kLongestScriptLine) + " bytes";
-      return false;
-    }
-    if (!ParseScriptLine(line, command, error)) return false;
-    if (command.kind == CommandKind::None) continue;
-    if (command.kind == CommandKind::Clock && S.firstCommandRead) {
-      error = "'clock' only as the first command";
-      return false;
-    }
-    if (command.kind == CommandKind::ScoreFile && S.setUpDone) {
-      error = "'score-file' only at the start, before the first input or wait";
-      return false;
-    }
-    S.firstCommandRead = true;
-    if (command.kind != CommandKind::ScoreFile && command.kind != CommandKind::Clock) {
-      S.setUpDone = true;
-    }
-    return true;
+bool WriteOutput(const ScriptCommand& command, std::string& error) {
+  std::string bytes;
+  if (command.kind == CommandKind::Dump) {
+    bytes = recording::ScreenBytes();
+  } else {
+    // The picture a player sees: the screen at 4:3, as the window shows it.
+    Picture screen, picture;
+    RenderScreen(M, true, true, screen);
+    ScalePicture(screen, kShotWidth, kShotHeight, picture);
+    if (!EncodePng(picture, bytes, error)) return false;
   }
-  command = ScriptCommand{};
+  if (!sitting::WriteOutput(command.file, bytes, error)) return false;
+  recording::Command(command.echo);
   return true;
-}
-
-void WriteDump(const std::string& file) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  const std::string bytes = recording::ScreenBytes();
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) ScriptFailure("cannot write " + file);
-}
-
-void WriteShot(const std::string& file) {
-  // The picture a player sees: the screen at 4:3, as the window shows it.
-  Picture screen, picture;
-  RenderScreen(M, true, true, screen);
-  ScalePicture(screen, kShotWidth, kShotHeight, picture);
-  std::string error;
-  if (!WritePng(file, picture, error)) ScriptFailure(error);
-}
-
-void Execute(const ScriptCommand& command) {
-  switch (command.kind) {
-    case CommandKind::None:
-    case CommandKind::Clock:
-      return;
-    case CommandKind::Wait:
-    case CommandKind::Idle:
-      S.running = true;
-      S.idle = command.kind == CommandKind::Idle;
-      S.budgetEnd = command.durationNs < kLastVirtualNs - virtualNow
-                        ? virtualNow + command.durationNs
-                        : kLastVirtualNs;
-      S.runningEcho = command.echo;
-      return;  // echoed when its time is used up
-    case CommandKind::Key:
-    case CommandKind::Text:
-      for (const Keystroke& k : command.keys) QueueKey(virtualNow, k);
-      ++S.inputsDelivered;
-      break;
-    case CommandKind::Move:
-      QueueMove(virtualNow, command.mouseUnits ? command.x : 2 * command.x, command.y);
-      break;
-    case CommandKind::Click:
-      if (command.hasPosition) {
-        QueueMove(virtualNow, command.mouseUnits ? command.x : 2 * command.x, command.y);
-      }
-      QueuePress(virtualNow, command.button);
-      ++S.inputsDelivered;
-      break;
-    case CommandKind::Dump:
-      WriteDump(command.file);
-      recording::Command(command.echo);
-      break;
-    case CommandKind::Shot:
-      WriteShot(command.file);
-      recording::Command(command.echo);
-      break;
-    case CommandKind::ExpectScreen: {
-      Log(virtualNow, "> " + EchoForLog(command.echo));
-      const uint32_t crc = recording::ScreenCrc();
-      if (crc != command.crc) {
-        ++S.divergences;
-        Log(virtualNow, "diverged at line " + std::to_string(S.lineNumber) + ": screen CRC " +
-                            recording::CrcText(crc) + ", expected " +
-                            recording::CrcText(command.crc));
-      }
-      return;
-    }
-    case CommandKind::ScoreFile:
-      break;  // carried out before the program started
-  }
-  Log(virtualNow, "> " + EchoForLog(command.echo));
-}
-
-// Puts the score file a script starts from in place. A file already there
-// with other bytes is kept under a new name, never overwritten.
-bool SetUpScoreFile(const ScriptCommand& command, std::string& error) {
-  const std::string path = FindFile(ScoreFile);
-  std::string current;
-  const bool present = FileExists(path) != 0;
-  if (present && !ReadWholeFile(path, current)) {
-    error = "cannot read " + path + " to keep it aside";
-    return false;
-  }
-  if (present == !command.fileAbsent && (!present || current == command.file)) return true;
-  if (present) {
-    std::string kept;
-    for (int n = 1;; ++n) {
-      kept = path + "~" + std::to_string(n);
-      if (FileExists(kept) == 0 && FindFile(kept) == kept) break;
-    }
-    if (std::rename(path.c_str(), kept.c_str()) != 0) {
-      error = "cannot keep " + path + " aside as " + kept;
-      return false;
-    }
-    std::cerr << "tarven-run: the score file found here is kept as " << kept << '\n';
-  }
-  if (command.fileAbsent) return true;
-  return WriteWholeFile(ScoreFile, command.file, error);
-}
-
-// Reads and carries out commands until a wait or idle is running.
-void RunCommands() {
-  while (!S.running) {
-    ScriptCommand command;
-    if (S.havePending) {
-      command = std::move(S.pending);
-      S.havePending = false;
-    } else {
-      std::string error;
-      if (!ReadCommand(command, error)) ScriptFailure(error);
-      if (command.kind == CommandKind::None) {
-        Log(virtualNow, "end");
-        StopRun(headless::SessionEnd::ScriptEnd);
-      }
-    }
-    Execute(command);
-  }
-}
-
-void FinishRunning() {
-  S.running = false;
-  Log(virtualNow, "> " + EchoForLog(S.runningEcho));
 }
 
 }  // namespace
 
 namespace headless {
 
-bool BeginSession(std::istream& script, std::ostream& log) {
+bool BeginSession(std::istream& script, std::ostream& log, sitting::Preamble& preamble,
+                  std::string& error) {
   ResetMachine();
   S = Session{};
   soundsToCome.clear();
   S.active = true;
-  S.script = &script;
   S.log = &log;
   virtualNow = 0;
-  // The time of day at virtual time 0 must be known before the program
-  // starts, so the first command is read now.
-  // So is the score file the script starts from.
-  for (;;) {
-    ScriptCommand first;
-    std::string error;
-    if (ReadCommand(first, error) && first.kind == CommandKind::ScoreFile) {
-      if (SetUpScoreFile(first, error)) {
-        Log(virtualNow, "> " + EchoForLog(first.echo));
-        continue;
-      }
-    }
-    if (!error.empty()) {
-      std::cerr << "tarven-run: line " << S.lineNumber << ": " << Printable(error) << '\n';
-      S.end = SessionEnd::ScriptError;
-      return false;
-    }
-    if (first.kind == CommandKind::Clock) {
-      M.timeOfDayAtStartNs = first.durationNs;
-      Log(virtualNow, "> " + EchoForLog(first.echo));
-      continue;
-    }
-    if (first.kind != CommandKind::None) {
-      S.pending = std::move(first);
-      S.havePending = true;
-    }
-    return true;
+  // The time of day at virtual time 0 and the score file must be known
+  // before the program starts, so the set-up is read now.
+  if (!sitting::Begin(script, {LogPlayed, WriteOutput}, preamble, error)) {
+    S.end = SessionEnd::ScriptError;
+    return false;
   }
+  if (preamble.clockGiven) M.timeOfDayAtStartNs = preamble.timeOfDayAtStartNs;
+  return true;
 }
 
 SessionEnd HowEnded() {
@@ -311,7 +134,7 @@ SessionEnd HowEnded() {
 }
 
 int Divergences() {
-  return S.divergences;
+  return sitting::Divergences();
 }
 
 void LogEvent(std::string_view event) {
@@ -320,6 +143,7 @@ void LogEvent(std::string_view event) {
 
 void EndSession() {
   S = Session{};
+  sitting::Stop();
 }
 
 }  // namespace headless
@@ -338,18 +162,21 @@ void Wait(int64_t deadline, WaitKind kind) {
     virtualNow = std::max(virtualNow, deadline);
     return;
   }
-  const uint64_t inputsAtStart = S.inputsDelivered;
+  const uint64_t inputsAtStart = sitting::InputsDelivered();
   while (virtualNow < deadline) {
     if (S.logFailed) StopRun(headless::SessionEnd::ScriptError);
-    if (kind == WaitKind::Input && S.inputsDelivered != inputsAtStart) return;
-    if (!S.running) {
-      RunCommands();
-    } else if (S.idle && kind == WaitKind::Input && M.keys.empty()) {
-      FinishRunning();  // the program waits for a key: idle is over
-    } else if (virtualNow < S.budgetEnd) {
-      AdvanceTo(std::min(deadline, S.budgetEnd));
-    } else {
-      FinishRunning();
+    const sitting::PlayStep step = sitting::Play(virtualNow, kind, inputsAtStart);
+    switch (step.turn) {
+      case sitting::Turn::Program:
+        return;
+      case sitting::Turn::Time:
+        AdvanceTo(std::min(deadline, step.until));
+        break;
+      case sitting::Turn::End:
+        StopRun(headless::SessionEnd::ScriptEnd);
+      case sitting::Turn::Failed:
+        std::cerr << "tarven-run: " << sitting::Error() << '\n';
+        StopRun(headless::SessionEnd::ScriptError);
     }
   }
 }

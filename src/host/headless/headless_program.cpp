@@ -2,8 +2,6 @@
 // time, driven by a script (a file, or - for standard input) and logging its
 // events on standard output. tarven-run --help tells the script language and
 // the log.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,34 +12,51 @@
 #include "app/version.h"
 #include "host/headless/runner.h"
 #include "host/host.h"
-#include "machine/recording.h"
 #include "os/process.h"
+#include "sitting/outputs.h"
+#include "sitting/player.h"
+#include "sitting/recording.h"
+#include "sitting/script.h"
 
 namespace {
 
 std::ifstream scriptFile;
 
 constexpr const char* kUsage =
-    "usage: tarven-run [--record FILE] SCRIPT   (a file, or - for standard input)\n";
+    "usage: tarven-run [--in-place] [--out FOLDER] [--record FILE] SCRIPT\n"
+    "       (SCRIPT: a file, or - for standard input)\n";
 
 constexpr const char* kHelp =
-    "usage: tarven-run [--record FILE] SCRIPT   (a file, or - for standard input)\n"
+    "usage: tarven-run [--in-place] [--out FOLDER] [--record FILE] SCRIPT\n"
+    "       (SCRIPT: a file, or - for standard input)\n"
     "       tarven-run --help | --version\n"
     "\n"
-    "Runs Tarven Rolf with no window and no sound device, in virtual time, in the\n"
-    "current folder (an installed runner finds the game's files as tarven does).\n"
-    "Time passes only while a wait or idle runs, so a script always gives the\n"
-    "same log.\n"
+    "Runs Tarven Rolf with no window and no sound device, in virtual time. Time\n"
+    "passes only while a wait or idle runs, so a script always gives the same log.\n"
     "\n"
-    "--record FILE writes the run down as a recording (exact waits, screen checks),\n"
-    "as the window's --record writes a sitting.\n"
+    "Where it plays: in a private copy of the game folder, made in the temporary\n"
+    "folder and removed at the end: the three asset files as tarven would find\n"
+    "them from the current folder (an installed runner: its data folder), and the\n"
+    "script's score-file, or else a copy of the player's own TARVROL.SCR. Your own\n"
+    "score file is never changed.\n"
+    "  --in-place      play in the current folder itself, with its own score file\n"
+    "                  (the game writes its top five there); a score-file line is\n"
+    "                  written only where no score file is, or the same one\n"
+    "  --out FOLDER    where dump and shot write (default: the current folder)\n"
+    "  --record FILE   write the run down as a recording (exact waits, screen\n"
+    "                  checks), as the window's --record writes a sitting\n"
+    "\n"
+    "What a script may not do (refused before the game starts, status 2, with the\n"
+    "line's number): dump or shot anything but a plain file name (no folders, no\n"
+    "..), one of the game's own files, or a file already in the output folder\n"
+    "(a run replaces only what it wrote itself); more than 256 dumps and shots\n"
+    "(64 MB in all); a line longer than 4 MB; clock or score-file after the start.\n"
     "\n"
     "Script: one command a line; blank lines and lines starting with # are skipped.\n"
     "  clock 09:30:00        the time of day at virtual time 0 (HH:MM:SS[.CC]);\n"
     "                        first line only, otherwise 12:00:00\n"
     "  score-file none       the score file the run starts from: none, empty, or\n"
-    "                        its bytes in hex (score-file 4a4b...); at the start only,\n"
-    "                        a different file already there is kept under a new name\n"
+    "                        its bytes in hex (score-file 4a4b...); once, at the start\n"
     "  wait 1500ms           let the game run that long: ms, s, or t (clock ticks,\n"
     "                        18.2 a second), fractions allowed: 2.5s, 36t\n"
     "  idle                  let the game run until it waits for a key, at most 600 s\n"
@@ -95,50 +110,60 @@ bool host::Start(int argc, char** argv, int& status) {
   status = kExitBadScript;
   // The log is the same bytes on every system.
   os::MakeStandardStreamsBinary();
-  // --record FILE: the run written down as a recording (exact waits, screen
-  // checks), as the window's --record writes a sitting.
-  if (argc == 4 && std::string(argv[1]) == "--record") {
-    std::string error;
-    if (!recording::OpenFile(argv[2], error)) {
-      std::fprintf(stderr, "tarven-run: %s\n", error.c_str());
+  std::string error;
+  headless::Place place = headless::Place::PrivateCopy;
+  std::string out;
+  int at = 1;
+  for (; at < argc; ++at) {
+    const std::string option = argv[at];
+    if (option == "-h" || option == "--help") {
+      std::fputs(kHelp, stdout);
+      status = 0;
       return false;
     }
-    headless::RecordTo(recording::FileSink);
-    argv += 2;
-    argc -= 2;
+    if (option == "--version") {
+      std::printf("tarven-run %s\n", kTarvenVersion);
+      status = 0;
+      return false;
+    }
+    if (option == "--in-place") {
+      place = headless::Place::InPlace;
+    } else if ((option == "--out" || option == "--record") && at + 1 < argc) {
+      if (option == "--out") {
+        out = argv[++at];
+        continue;
+      }
+      // The run written down as a recording (exact waits, screen checks), as
+      // the window's --record writes a sitting.
+      if (!recording::OpenFile(argv[++at], error)) {
+        std::fprintf(stderr, "tarven-run: %s\n", Printable(error).c_str());
+        return false;
+      }
+      headless::RecordTo(recording::FileSink);
+    } else if (option.size() > 1 && option[0] == '-') {
+      std::fprintf(stderr, "tarven-run: unknown option '%s'\n", Printable(option).c_str());
+      at = argc;
+      break;
+    } else {
+      break;
+    }
   }
-  const std::string name = argc == 2 ? argv[1] : "";
-  if (name == "-h" || name == "--help") {
-    std::fputs(kHelp, stdout);
-    status = 0;
-    return false;
-  }
-  if (name == "--version") {
-    std::printf("tarven-run %s\n", kTarvenVersion);
-    status = 0;
-    return false;
-  }
-  if (argc != 2 || (name.size() > 1 && name[0] == '-')) {
-    if (argc == 2) std::fprintf(stderr, "tarven-run: unknown option '%s'\n", name.c_str());
+  if (at != argc - 1) {
     std::fputs(kUsage, stderr);
-    std::fputs("tarven-run --help tells the script's commands and the log\n", stderr);
+    std::fputs("tarven-run --help tells the options, the script's commands and the log\n", stderr);
     return false;
   }
-  if (name == "-") return headless::StartScripted(std::cin, std::cout);
-  // A folder or a FIFO would read as an empty script, or wait for ever.
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr,
-                 "tarven-run: %s is not a regular file (a script, or - for standard input)\n",
-                 name.c_str());
+  if (!sitting::SetOutputFolder(out, error)) {
+    std::fprintf(stderr, "tarven-run: %s\n", error.c_str());
     return false;
   }
-  scriptFile.open(name, std::ios::binary);
-  if (!scriptFile) {
-    std::fprintf(stderr, "tarven-run: cannot open %s (%s)\n", name.c_str(), std::strerror(errno));
+  const std::string name = argv[at];
+  if (name == "-") return headless::StartScripted(std::cin, std::cout, place);
+  if (!sitting::OpenScript(name, scriptFile, true, error)) {
+    std::fprintf(stderr, "tarven-run: %s\n", error.c_str());
     return false;
   }
-  return headless::StartScripted(scriptFile, std::cout);
+  return headless::StartScripted(scriptFile, std::cout, place);
 }
 
 int host::Finish(int status) {

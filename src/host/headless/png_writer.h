@@ -6,6 +6,10 @@
 
 #include "host/render/render.h"
 
+// The PNG file's bytes, for a writer that puts them where it may. False with
+// a reason when the picture cannot be encoded.
+bool EncodePng(const Picture& picture, std::string& png, std::string& error);
+
 // False with a reason when the file cannot be written.
 bool WritePng(const std::string& path, const Picture& picture, std::string& error);
 

@@ -26,7 +26,7 @@
 #include "host/sdl/sdl_parts.h"
 #include "host/sdl/sdl_replay.h"
 #include "machine/machine.h"
-#include "machine/recording.h"
+#include "sitting/recording.h"
 
 namespace sdl_host {
 namespace {
@@ -402,13 +402,15 @@ int64_t Now() {
 // to the same call.
 void Wait(int64_t deadline, WaitKind kind) {
   if (deadline <= machineNow) return;
+  const uint64_t replayedAtStart = ReplayedInputs();
   for (;;) {
     const int64_t real = RealNow();
-    // A replayed input comes at its own machine time.
-    const int64_t due = NextReplayAt();
+    // A replay's commands come at their own machine times, as in the runner.
+    bool programsTurn = false;
+    const int64_t due = PlayReplay(machineNow, kind, replayedAtStart, programsTurn);
+    if (programsTurn) return;
     if (due < deadline && due <= real) {
       machineNow = std::max(machineNow, due);
-      if (DeliverReplayed(machineNow) && kind == WaitKind::Input) return;
       continue;
     }
     machineNow = std::max(machineNow, std::min(real, deadline - 1));
@@ -431,7 +433,9 @@ void Wait(int64_t deadline, WaitKind kind) {
 // one go. Input is taken at the poll that catches up with the clock.
 void Poll() {
   const int64_t next = machineNow + kPollStepNs;
-  const int64_t due = NextReplayAt();
+  const uint64_t replayedAtStart = ReplayedInputs();
+  bool programsTurn = false;
+  int64_t due = PlayReplay(machineNow, WaitKind::Time, replayedAtStart, programsTurn);
   int64_t real = RealNow();
   if (next > real) {
     const int64_t show = Show(real);
@@ -439,11 +443,11 @@ void Poll() {
     SleepUntil(std::max(next, std::min({look, show, HoldEnds(), due})));
     real = RealNow();
   }
-  if (due < next) {
-    // A replayed input at its own machine time inside this poll.
+  while (due < next) {
+    // A replay's commands at their own machine times inside this poll.
     while (RealNow() < due) SleepUntil(due);
     machineNow = std::max(machineNow, due);
-    DeliverReplayed(machineNow);
+    due = PlayReplay(machineNow, WaitKind::Time, replayedAtStart, programsTurn);
   }
   if (real - next < kPollStepNs) {
     machineNow = next - 1;  // within the poll, as the runner gives a recorded input

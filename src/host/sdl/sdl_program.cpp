@@ -13,15 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/script.h"
 #include "host/host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_replay.h"
+#include "machine/game_files.h"
 #include "machine/machine.h"
-#include "machine/recording.h"
-#include "os/game_folders.h"
 #include "os/process.h"
-#include "scoring/scoring.h"
+#include "sitting/play_folder.h"
+#include "sitting/recording.h"
 
 namespace {
 
@@ -40,65 +39,6 @@ int64_t LocalTimeOfDayNs() {
          (subSecond >= 0 && subSecond < kNsPerSecond ? subSecond : 0);
 }
 
-// --replay FILE plays in a folder of its own (the three asset files and the
-// score file the recording starts from), so the player's score file is never
-// touched; the folder goes when the program ends.
-std::filesystem::path replayFolder;
-
-// Where the program would find a file of its own, found without fixing the
-// run's folders (they are chosen once, in the replay folder).
-std::filesystem::path SourceOf(const std::string& name, const GameFolders& from) {
-  const std::string& folder = name == ScoreFile ? from.scores : from.assets;
-  const std::filesystem::path base = folder.empty() ? "." : folder;
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return std::filesystem::exists(base / name) ? base / name : base / lower;
-}
-
-bool EnterReplayFolder(const sdl_host::Replay& replay, std::string& error) {
-  namespace fs = std::filesystem;
-  static const std::string kAssets[] = {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT"};
-  const GameFolders from = ChooseGameFolders(FindFolderFacts());
-
-  std::string pattern = (fs::temp_directory_path() / "tarven-replay-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    error = std::string("cannot make a folder to replay in: ") + std::strerror(errno);
-    return false;
-  }
-  replayFolder = pattern;
-  std::vector<std::string> names(std::begin(kAssets), std::end(kAssets));
-  if (!replay.scoreFileGiven) names.push_back(ScoreFile);
-  for (const std::string& name : names) {
-    const fs::path source = SourceOf(name, from);
-    std::error_code failed;
-    if (fs::exists(source)) fs::copy_file(source, replayFolder / name, failed);
-    if (failed) {
-      error = "cannot copy " + source.string() + " to replay in " + replayFolder.string();
-      return false;
-    }
-  }
-  if (replay.scoreFileGiven && !replay.scoreFileAbsent) {
-    std::ofstream(replayFolder / ScoreFile, std::ios::binary) << replay.scoreFile;
-  }
-  std::error_code failed;
-  fs::current_path(replayFolder, failed);
-  if (failed) {
-    error = "cannot enter " + replayFolder.string();
-    return false;
-  }
-  return true;
-}
-
-void LeaveReplayFolder(const std::filesystem::path& home) {
-  if (replayFolder.empty()) return;
-  std::error_code ignored;
-  std::filesystem::current_path(home, ignored);
-  std::filesystem::remove_all(replayFolder, ignored);
-}
-
-// The folder the program started in, to come back to from a replay's.
-std::filesystem::path home;
-
 }  // namespace
 
 bool host::Start(int argc, char** argv, int& status) {
@@ -112,9 +52,11 @@ bool host::Start(int argc, char** argv, int& status) {
   status = 2;
   const char* recordPath = options.record ? options.recordPath.c_str() : nullptr;
   const char* replayPath = options.replay ? options.replayPath.c_str() : nullptr;
-  // Both refused before the window opens.
-  sdl_host::Replay replay;
-  if (replayPath != nullptr && !sdl_host::ReadReplay(replayPath, replay, error)) {
+  // Both refused before the window opens. A replay plays in a private copy
+  // of the game folder, with the recording's score file, so the player's own
+  // is never touched.
+  sitting::Preamble replay;
+  if (replayPath != nullptr && !sdl_host::OpenReplay(replayPath, replay, error)) {
     std::fprintf(stderr, "tarven: %s\n", error.c_str());
     return false;
   }
@@ -122,14 +64,12 @@ bool host::Start(int argc, char** argv, int& status) {
     std::fprintf(stderr, "tarven: %s\n", error.c_str());
     return false;
   }
-  home = std::filesystem::current_path();
-  if (replayPath != nullptr && !EnterReplayFolder(replay, error)) {
+  if (replayPath != nullptr && !sitting::EnterPlayFolder(replay, error)) {
     std::fprintf(stderr, "tarven: %s\n", error.c_str());
-    LeaveReplayFolder(home);
     return false;
   }
   if (!sdl_host::Open(options, error)) {
-    LeaveReplayFolder(home);
+    sitting::LeavePlayFolder();
     std::fprintf(stderr, "tarven: %s\n", error.c_str());
     status = 1;
     return false;
@@ -142,15 +82,14 @@ bool host::Start(int argc, char** argv, int& status) {
   const int64_t startNs = ((LocalTimeOfDayNs() - sdl_host::Elapsed()) % kDayNs + kDayNs) % kDayNs;
   M.timeOfDayAtStartNs =
       replay.clockGiven ? replay.timeOfDayAtStartNs : startNs - startNs % kHundredthNs;
-  if (recordPath != nullptr) recording::StartHere(ScoreFile, recording::FileSink);
-  if (replayPath != nullptr) sdl_host::StartReplay(std::move(replay.items));
+  if (recordPath != nullptr) recording::StartHere(kScoreFile, recording::FileSink);
   return true;
 }
 
 int host::Finish(int status) {
   recording::Finish("the program ended with status " + std::to_string(status), true);
   sdl_host::Close();
-  LeaveReplayFolder(home);
+  sitting::LeavePlayFolder();
   recording::CloseFile();
   return status;
 }

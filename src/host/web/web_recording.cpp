@@ -6,8 +6,8 @@
 
 #include "host/web/web_host.h"
 #include "machine/machine.h"
-#include "machine/recording.h"
 #include "scoring/scoring.h"
+#include "sitting/recording.h"
 
 namespace web {
 

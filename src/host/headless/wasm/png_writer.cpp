@@ -35,7 +35,8 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-bool WritePng(const std::string& path, const Picture& picture, std::string& error) {
+bool EncodePng(const Picture& picture, std::string& bytes, std::string& error) {
+  (void)error;  // nothing here can fail
   // Rows of filter type 0 followed by their RGB bytes.
   std::vector<uint8_t> raw;
   raw.reserve(picture.argb.size() * 3 + static_cast<size_t>(picture.height));
@@ -77,7 +78,13 @@ bool WritePng(const std::string& path, const Picture& picture, std::string& erro
   Chunk(png, "IHDR", header);
   Chunk(png, "IDAT", z);
   Chunk(png, "IEND", {});
+  bytes.assign(png.begin(), png.end());
+  return true;
+}
 
+bool WritePng(const std::string& path, const Picture& picture, std::string& error) {
+  std::string png;
+  if (!EncodePng(picture, png, error)) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   const bool ok = file != nullptr && std::fwrite(png.data(), 1, png.size(), file) == png.size();
   if (file != nullptr && std::fclose(file) != 0) error = "cannot write " + path;

@@ -1,4 +1,4 @@
-#include "machine/recording.h"
+#include "sitting/recording.h"
 
 #include <array>
 #include <cerrno>
@@ -127,7 +127,7 @@ std::FILE* file = nullptr;
 
 bool OpenFile(const std::string& path, std::string& error) {
   CloseFile();
-  file = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+  file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error = "cannot write the recording to '" + path +
             "': " + (path.empty() ? "no file name" : std::strerror(errno));
@@ -149,6 +149,8 @@ void CloseFile() {
 }
 
 void Start(int64_t timeOfDayAtStartNs, const std::string* scoreFile, LineSink sink) {
+  static const InputListener kHeard{Keystroke, Pointer, Press};
+  ListenToInput(&kHeard);
   R = Recorder{};
   R.active = true;
   R.sink = sink;

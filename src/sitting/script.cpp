@@ -1,4 +1,4 @@
-#include "host/headless/script.h"
+#include "sitting/script.h"
 
 #include <cmath>
 
@@ -314,8 +314,10 @@ ScriptLineRead ReadScriptLine(std::istream& in, ScriptLineReader& reader, std::s
 }
 
 std::string EchoForLog(std::string_view echo) {
-  if (echo.size() <= kLongestEcho) return std::string(echo);
-  return std::string(echo.substr(0, kLongestEcho)) + "... (" + std::to_string(echo.size()) +
+  // A script's bytes never reach a terminal as they are: an escape sequence
+  // could set its clipboard or its title.
+  if (echo.size() <= kLongestEcho) return Printable(echo);
+  return Printable(echo.substr(0, kLongestEcho)) + "... (" + std::to_string(echo.size()) +
          " bytes)";
 }
 

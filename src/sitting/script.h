@@ -66,8 +66,9 @@ constexpr size_t kLongestScriptLine = 4u << 20;
 ScriptLineRead ReadScriptLine(std::istream& in, ScriptLineReader& reader, std::string& line,
                               size_t longest = kLongestScriptLine);
 
-// A command as the log shows it: a very long one is cut, saying how long it
-// was, so the log stays readable.
+// A command as the log shows it: bytes that are not printable ASCII as \xHH
+// (as Printable), and a very long one cut, saying how long it was, so the
+// log stays readable.
 constexpr size_t kLongestEcho = 256;
 std::string EchoForLog(std::string_view echo);
 

@@ -1,0 +1,150 @@
+#include "sitting/outputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "machine/game_files.h"
+#include "sitting/script.h"
+
+#ifndef O_BINARY
+#define O_BINARY 0  // only Windows tells text from binary
+#endif
+#ifndef O_NOFOLLOW
+#define O_NOFOLLOW 0  // O_EXCL already refuses a link there
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+
+namespace sitting {
+namespace {
+
+std::string folder;  // absolute, ends without a separator
+std::set<std::string, std::less<>> written;
+size_t bytesWritten = 0;
+int outputsWritten = 0;
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string PathOf(std::string_view name) {
+  return (std::filesystem::path(folder) / std::string(name)).string();
+}
+
+bool Present(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+}  // namespace
+
+bool CheckOutputName(std::string_view name, std::string& error) {
+  if (name.empty() || name == "." || name == "..") {
+    error = "'" + Printable(name) + "' is not a file name";
+    return false;
+  }
+  if (name.size() > 200) {
+    error = "the file name is longer than 200 bytes";
+    return false;
+  }
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Folder separators of every system, a drive's colon, control bytes.
+    if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) {
+      error = "'" + Printable(name) +
+              "': a dump or shot is a plain file name in the output folder (no folders)";
+      return false;
+    }
+  }
+  for (const char* own : kGameFiles) {
+    if (SameLetters(name, own)) {
+      error = "'" + std::string(name) + "' is one of the game's own files";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SetOutputFolder(const std::string& where, std::string& error) {
+  written.clear();
+  bytesWritten = 0;
+  outputsWritten = 0;
+  std::error_code failed;
+  const std::filesystem::path path =
+      std::filesystem::absolute(std::filesystem::path(where.empty() ? "." : where), failed);
+  if (failed) {
+    error = "cannot tell where the output folder is (" + failed.message() + ")";
+    return false;
+  }
+  if (!std::filesystem::is_directory(path, failed)) {
+    error = "the output folder " + Printable(where) + " is not a folder";
+    return false;
+  }
+  folder = path.lexically_normal().string();
+  return true;
+}
+
+const std::string& OutputFolder() {
+  return folder;
+}
+
+bool OutputInTheWay(std::string_view name) {
+  return written.count(name) == 0 && Present(PathOf(name));
+}
+
+bool WriteOutput(std::string_view name, std::string_view bytes, std::string& error) {
+  const std::string path = PathOf(name);
+  if (!CheckOutputName(name, error)) return false;
+  if (outputsWritten >= kMostOutputs || bytes.size() > kMostOutputBytes - bytesWritten) {
+    error = "a run writes at most " + std::to_string(kMostOutputs) + " dumps and shots, " +
+            std::to_string(kMostOutputBytes >> 20) + " MB in all";
+    return false;
+  }
+  if (written.count(name) != 0) {
+    // Ours from earlier in this run: made anew, never written through.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+  }
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_BINARY, 0666);
+  if (fd < 0) {
+    error = errno == EEXIST ? Printable(name) +
+                                  " is already in the output folder: a run never replaces a "
+                                  "file it did not write"
+                            : "cannot write " + Printable(path) + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  written.emplace(name);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = "cannot write " + Printable(path) + " (" + std::strerror(errno) + ")";
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    error = "cannot write " + Printable(path) + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  bytesWritten += bytes.size();
+  ++outputsWritten;
+  return true;
+}
+
+}  // namespace sitting
