@@ -85,7 +85,8 @@ bool SetOutputFolder(const std::string& where, std::string& error) {
   const std::filesystem::path path =
       std::filesystem::absolute(std::filesystem::path(where.empty() ? "." : where), failed);
   if (failed) {
-    error = "cannot tell where the output folder is (" + failed.message() + ")";
+    error = where.empty() ? "the current folder cannot be used (" + failed.message() + ")"
+                          : "cannot tell where the output folder is (" + failed.message() + ")";
     return false;
   }
   if (!std::filesystem::is_directory(path, failed)) {

@@ -16,7 +16,8 @@ add_library(render STATIC src/host/render/render.cpp src/host/render/presenter.c
 target_link_libraries(render PUBLIC machine)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/host/web/*.cpp)
-add_library(host_web OBJECT ${WEB_SOURCES})
+# The page records every sitting with the recorder all hosts share.
+add_library(host_web OBJECT ${WEB_SOURCES} src/sitting/recording.cpp src/sitting/script.cpp)
 target_link_libraries(host_web PUBLIC machine render)
 
 add_executable(tarven src/app/main.cpp)
@@ -53,7 +54,7 @@ add_library(game_runner STATIC ${GAME_SOURCES})
 file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS src/host/headless/*.cpp)
 list(REMOVE_ITEM RUNNER_SOURCES ${CMAKE_SOURCE_DIR}/src/host/headless/png_writer.cpp)
 file(GLOB RUNNER_RENDER_SOURCES CONFIGURE_DEPENDS src/host/render/*.cpp)
-add_library(host_runner OBJECT ${RUNNER_SOURCES} ${RUNNER_RENDER_SOURCES}
+add_library(host_runner OBJECT ${RUNNER_SOURCES} ${RUNNER_RENDER_SOURCES} ${SITTING_SOURCES}
             src/host/headless/wasm/png_writer.cpp)
 foreach(lib os_runner machine_runner game_runner host_runner)
   target_compile_options(${lib} PUBLIC ${RUNNER_EH})

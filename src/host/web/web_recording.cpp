@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/web/web_host.h"
+#include "machine/game_files.h"
 #include "machine/machine.h"
-#include "scoring/scoring.h"
 #include "sitting/recording.h"
 
 namespace web {
@@ -14,7 +14,7 @@ namespace web {
 void StartRecording() {
   // A recording gives the time of day in hundredths; the game runs on that.
   M.timeOfDayAtStartNs -= M.timeOfDayAtStartNs % (kNsPerSecond / 100);
-  recording::StartHere(ScoreFile, nullptr);
+  recording::StartHere(kScoreFile, nullptr);
 }
 
 }  // namespace web
