@@ -55,6 +55,8 @@ int64_t PlayReplay(int64_t now, host::WaitKind kind, uint64_t inputsAtWaitStart,
   }
   ended = true;
   file.close();
+  // The replay's last input still ends the wait it came in.
+  programsTurn = kind == host::WaitKind::Input && sitting::InputsDelivered() != inputsAtWaitStart;
   return INT64_MAX;
 }
 
