@@ -1,10 +1,10 @@
 #include "sitting/outputs.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -43,9 +43,12 @@ std::string PathOf(std::string_view name) {
   return (std::filesystem::path(folder) / std::string(name)).string();
 }
 
+// Anything at all by that name, a dangling link too.
 bool Present(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+  std::error_code failed;
+  const auto status = std::filesystem::symlink_status(path, failed);
+  return failed ? failed != std::errc::no_such_file_or_directory
+                : status.type() != std::filesystem::file_type::not_found;
 }
 
 }  // namespace
@@ -115,8 +118,10 @@ bool WriteOutput(std::string_view name, std::string_view bytes, std::string& err
   }
   if (written.count(name) != 0) {
     // Ours from earlier in this run: made anew, never written through.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored))) {
+      std::filesystem::remove(path, ignored);
+    }
   }
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_BINARY, 0666);
@@ -128,19 +133,16 @@ bool WriteOutput(std::string_view name, std::string_view bytes, std::string& err
     return false;
   }
   written.emplace(name);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = "cannot write " + Printable(path) + " (" + std::strerror(errno) + ")";
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(n);
+  std::FILE* file = ::fdopen(fd, "wb");
+  bool ok = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int why = errno;
+  if (file != nullptr) {
+    ok = std::fclose(file) == 0 && ok;
+  } else {
+    ::close(fd);
   }
-  if (::close(fd) != 0) {
-    error = "cannot write " + Printable(path) + " (" + std::strerror(errno) + ")";
+  if (!ok) {
+    error = "cannot write " + Printable(path) + " (" + std::strerror(why != 0 ? why : errno) + ")";
     return false;
   }
   bytesWritten += bytes.size();
