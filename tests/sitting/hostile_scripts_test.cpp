@@ -140,6 +140,34 @@ TEST_F(HostileScripts, ChangeNothingOutsideTheOutputFolderAndRefuseClearly) {
   }
 }
 
+// Both programs read a script alike: a byte-order mark, lines ended by CR
+// alone; a FIFO or a folder is refused at once, never waited on.
+TEST_F(HostileScripts, BothProgramsReadTheSameWay) {
+  ASSERT_EQ(::mkfifo((root_ / "fifo.txt").c_str(), 0644), 0);
+  fs::create_directories(root_ / "folder.txt");
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* says;
+  } cases[] = {
+      // Line 3 is refused: the mark was skipped and every CR ended a line.
+      {"a byte-order mark and CR line ends", "cr.txt", "line 3: unknown command 'wiggle'"},
+      {"a FIFO", "fifo.txt", "fifo.txt is not a regular file"},
+      {"a folder", "folder.txt", "folder.txt is not a regular file"},
+  };
+  std::ofstream(root_ / "cr.txt", std::ios::binary) << "\xEF\xBB\xBFwait 1s\rkey n\rwiggle\r";
+  for (const Case& c : cases) {
+    for (const std::string program : {TARVEN_RUN_PATH, TARVEN_SDL_PATH}) {
+      SCOPED_TRACE(std::string(c.what) + " / " + program);
+      const Outcome run =
+          RunIn(game_, "timeout 30 env -u DISPLAY '" + program + "'" +
+                           (program == TARVEN_SDL_PATH ? " --replay ../" : " ../") + c.file);
+      EXPECT_EQ(run.status, 2) << run.errors;
+      EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+    }
+  }
+}
+
 // A game played to its end with initials through a stranger's recording
 // goes into the copy the run played in, never into the player's table, in
 // the game folder or, for an installed game, in the per-user folder.
