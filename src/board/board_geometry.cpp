@@ -39,9 +39,9 @@ void FillBoxTables() {
 }
 
 void CutSprites() {
-  LoadScreenImage("TARVEN.DAT", Game.PaletteTable.data(), Game.PaletteTable.size());
+  LoadScreenImage(kPaletteFile, Game.PaletteTable.data(), Game.PaletteTable.size());
   LoadPalette(Game.PaletteTable.data());
-  LoadScreenImage("TARVEN2.OVL");
+  LoadScreenImage(kPlayScreenFile);
 
   Cut(1, 174, 317, 198, Game.BarSprite);
   Cut(308, 12, 317, 170, Game.ClockGaugeSprite);

@@ -37,15 +37,15 @@ Step RunStartUp() {
   ClearGameState();
 
   // One file at a time, so only the first missing one is reported.
-  if (FileExists("TARVEN1.OVL") == 0) MissingFileExit("TARVEN1.OVL");
-  if (FileExists("TARVEN2.OVL") == 0) MissingFileExit("TARVEN2.OVL");
-  if (FileExists("TARVEN.DAT") == 0) MissingFileExit("TARVEN.DAT");
+  if (FileExists(kTitleImageFile) == 0) MissingFileExit(kTitleImageFile);
+  if (FileExists(kPlayScreenFile) == 0) MissingFileExit(kPlayScreenFile);
+  if (FileExists(kPaletteFile) == 0) MissingFileExit(kPaletteFile);
 
   SetGraphicsMode();
   // The palette goes in before any picture, so the title shows in its own colours.
-  LoadScreenImage("TARVEN.DAT", Game.PaletteTable.data(), Game.PaletteTable.size());
+  LoadScreenImage(kPaletteFile, Game.PaletteTable.data(), Game.PaletteTable.size());
   LoadPalette(Game.PaletteTable.data());
-  LoadScreenImage("TARVEN1.OVL");
+  LoadScreenImage(kTitleImageFile);
 
   PlayTitleSequence();
   return Step{AskForInstructions};

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "os/files.h"
+#include "os/game_files.h"
 
 // ---------------------------------------------------------------------------
 // Program end. Every way out (the closing screen, a missing asset, a closed

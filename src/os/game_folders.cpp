@@ -5,11 +5,9 @@
 #include <optional>
 
 #include "os/files.h"
+#include "os/game_files.h"
 
 namespace {
-
-constexpr std::string_view kAssetNames[] = {"TARVEN1.OVL", "TARVEN2.OVL", "TARVEN.DAT"};
-constexpr std::string_view kScoreName = "TARVROL.SCR";
 
 // DOS names are ASCII and case-blind.
 bool SameDosName(std::string_view a, std::string_view b) {
@@ -22,7 +20,7 @@ bool SameDosName(std::string_view a, std::string_view b) {
 }
 
 bool IsAssetName(std::string_view name) {
-  for (std::string_view asset : kAssetNames)
+  for (std::string_view asset : kAssetFiles)
     if (SameDosName(name, asset)) return true;
   return false;
 }
@@ -36,7 +34,7 @@ GameFolders ChooseGameFolders(const FolderFacts& facts) {
 }
 
 bool HoldsAssets(const std::string& folder) {
-  for (std::string_view asset : kAssetNames)
+  for (std::string_view asset : kAssetFiles)
     if (!os::IsFile(os::CaseBlindMatch(os::InFolder(folder, std::string(asset))))) return false;
   return true;
 }
@@ -52,7 +50,7 @@ std::string GameFilePath(std::string_view dosName) {
   if (name.find('/') != std::string::npos) return name;
   const GameFolders& folders = CurrentGameFolders();
   if (IsAssetName(name)) return os::InFolder(folders.assets, name);
-  if (SameDosName(name, kScoreName)) return os::InFolder(folders.scores, name);
+  if (SameDosName(name, kScoreFile)) return os::InFolder(folders.scores, name);
   return name;
 }
 

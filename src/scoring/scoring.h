@@ -13,7 +13,7 @@ void MarkMissedPaths();
 void ComputeLevelScore();
 
 // Top five.
-inline constexpr const char* ScoreFile = "TARVROL.SCR";
+inline constexpr const char* ScoreFile = kScoreFile;
 // The table is five short lines; a file far larger is not one the game wrote.
 inline constexpr size_t kScoreFileLimit = 65536;
 void UpdateTopFive();

@@ -128,7 +128,7 @@ void ParseScoreFile(const std::string& bytes) {
 void ReadScoreFile() {
   std::string bytes, reason;
   Game.leaveScoreFileAlone = false;
-  switch (ReadFileAtMost(ScoreFile, kScoreFileLimit, bytes, reason)) {
+  switch (ReadFileAtMost(kScoreFile, kScoreFileLimit, bytes, reason)) {
     case FileRead::Read:
       break;
     case FileRead::Missing:
@@ -138,7 +138,7 @@ void ReadScoreFile() {
       // Another user's file, a FIFO, a device: it may hold a table the game
       // cannot see, so it is never written over. This sitting plays on with
       // the default table.
-      WarnScoreFile(FindFile(ScoreFile) + ": " + reason,
+      WarnScoreFile(FindFile(kScoreFile) + ": " + reason,
                     "it is left as it is and this game's table is not saved");
       Game.leaveScoreFileAlone = true;
       bytes = DefaultScoreFileText();
@@ -165,7 +165,7 @@ void WriteScoreFile() {
   const int total = Game.GrandTotal;
   std::string error;
   const bool written = RewriteFile(
-      ScoreFile, kScoreFileLimit,
+      kScoreFile, kScoreFileLimit,
       [&](bool missing, std::string& contents) {
         ParseScoreFile(missing ? Game.scoreTableAsRead : contents);
         Game.TopScore[6] = total;
@@ -226,10 +226,10 @@ void UpdateTopFive() {
   // A missing file is made with the default table, unless another game made
   // one meanwhile. A file that is there but cannot be read is not missing.
   std::string probe, reason;
-  if (ReadFileAtMost(ScoreFile, kScoreFileLimit, probe, reason) == FileRead::Missing) {
+  if (ReadFileAtMost(kScoreFile, kScoreFileLimit, probe, reason) == FileRead::Missing) {
     std::string error;
     const bool made = RewriteFile(
-        ScoreFile, kScoreFileLimit,
+        kScoreFile, kScoreFileLimit,
         [](bool missing, std::string& contents) {
           if (!missing) return false;
           contents = DefaultScoreFileText();

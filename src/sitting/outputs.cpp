@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include "machine/game_files.h"
+#include "os/game_files.h"
 #include "sitting/script.h"
 
 #ifndef O_BINARY

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "machine/game_files.h"
+#include "os/game_files.h"
 #include "os/game_folders.h"
 #include "machine/machine.h"
 #include "os/temp_folders.h"

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <string>
 
-#include "machine/game_files.h"
 #include "machine/machine.h"
+#include "os/game_files.h"
 #include "sitting/play_folder.h"
 #include "sitting/recording.h"
 
@@ -95,10 +95,8 @@ int RunScripted(int (*program)(), std::istream& script, std::ostream& log, Place
   } catch (const ProgramEnd& end) {
     status = end.status;
   } catch (const std::exception& e) {
-    // A fault of the port itself; reported as the machine reports its own.
-    std::cerr << "tarven: " << e.what() << '\n';
-    LogEvent(std::string("fatal ") + e.what());
-    status = kExitFatal;
+    // A fault of the port itself: reported as the game reports one.
+    status = ReportEscapedError(e.what());
   }
   return FinishScripted(status);
 }

@@ -16,7 +16,7 @@
 #include "host/host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_replay.h"
-#include "machine/game_files.h"
+#include "os/game_files.h"
 #include "machine/machine.h"
 #include "os/process.h"
 #include "sitting/play_folder.h"

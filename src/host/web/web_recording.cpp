@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/web/web_host.h"
-#include "machine/game_files.h"
+#include "os/game_files.h"
 #include "machine/machine.h"
 #include "sitting/recording.h"
 

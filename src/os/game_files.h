@@ -1,5 +1,5 @@
-// The game's own files, by their DOS names: written once for the game, the
-// folder choice, the runner and the window.
+// The game's own files, by their DOS names: written once for the game (by
+// way of the machine), the choice of its folders, and every host.
 #pragma once
 
 inline constexpr const char* kTitleImageFile = "TARVEN1.OVL";
