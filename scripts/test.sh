@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tarven Rolf and runs every test: the unit, scenario, soak and fault
 # tests; the same suite under AddressSanitizer and UBSan; each fuzzer for a
-# short while; the browser build under Node and in headless Chromium; and the
-# Debian package.
+# short while; the browser build under Node and in headless Chromium; the
+# Windows zip under wine; and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-packages.sh build-essential cmake pkg-config libsdl2-dev libpng-dev \
@@ -31,6 +31,9 @@ scripts/fuzz.sh
 
 stage "browser"
 scripts/web-test.sh
+
+stage "Windows: the zip cross-built, then under wine (unit tests, golden sessions, the window)"
+scripts/windows-test.sh
 
 stage "Debian package: built, lintian, installed, played, removed"
 scripts/package.sh --try

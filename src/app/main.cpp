@@ -8,10 +8,10 @@
 
 int main(int argc, char** argv) {
   // A window game started from the Windows desktop has nowhere to write its
-  // failures: they are shown in a message box when it ends.
+  // failures and warnings: they are shown in a message box when it ends.
   os::KeepErrorsWithoutConsole();
   int status = 0;
   if (host::Start(argc, argv, status)) status = host::Finish(RunGame());
-  os::ShowKeptErrors(status);
+  os::ShowKeptErrors();
   return status;
 }

@@ -21,10 +21,10 @@ void CatchEndSignals(void (*note)(int signal));
 bool LocalTime(std::time_t when, std::tm& local);
 
 // A program with no console to write to (the window game started from the
-// Windows desktop) keeps what it writes to standard error, and shows it in a
-// message box when it ends with a failure (status other than 0). Nothing on
-// a system where standard error always goes somewhere.
+// Windows desktop) keeps what it writes to standard error (a failure, a
+// score file that could not be saved), and shows it in a message box when
+// it ends. Nothing on a system where standard error always goes somewhere.
 void KeepErrorsWithoutConsole();
-void ShowKeptErrors(int status);
+void ShowKeptErrors();
 
 }  // namespace os

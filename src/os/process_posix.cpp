@@ -23,6 +23,6 @@ bool LocalTime(std::time_t when, std::tm& local) {
 
 // Standard error goes to a terminal, a log or a pipe.
 void KeepErrorsWithoutConsole() {}
-void ShowKeptErrors(int) {}
+void ShowKeptErrors() {}
 
 }  // namespace os

@@ -54,11 +54,11 @@ void KeepErrorsWithoutConsole() {
   if (_wfreopen(keptErrors.c_str(), L"w+", stderr) == nullptr) keptErrors.clear();
 }
 
-void ShowKeptErrors(int status) {
+void ShowKeptErrors() {
   if (keptErrors.empty()) return;
   std::fflush(stderr);
   std::string text;
-  if (status != 0 && std::fseek(stderr, 0, SEEK_SET) == 0) {
+  if (std::fseek(stderr, 0, SEEK_SET) == 0) {
     char chunk[4096];
     size_t got = 0;
     while (text.size() < 16384 && (got = std::fread(chunk, 1, sizeof chunk, stderr)) > 0)
