@@ -5,8 +5,8 @@
 #    open, UTF-8 paths),
 #  - every golden session through tarven-run.exe, byte for byte, in game
 #    folders with such names too,
-#  - tarven-run.exe started elsewhere plays from its own folder and keeps
-#    the score file there,
+#  - the programs started elsewhere play from their own folder (the folder
+#    choice's unit test, and tarven-run.exe on a golden session),
 #  - tarven.exe in a window (Xvfb): the title shows (not black), N starts
 #    the first level, and the sitting it recorded replays exactly in the
 #    native runner.
@@ -56,15 +56,21 @@ mkdir -p "$work/Spielordner Ünï"
 TMPDIR="$work/Spielordner Ünï" sh "$work/Kopie ÅØ/golden/check.sh" build/game wine \
   "$game/tarven-run.exe"
 
-step "started elsewhere, tarven-run.exe plays from its own folder and keeps the score file there"
+step "the programs' folder is the game folder, from wherever they start"
+cp build-win/game/os_tests.exe "$game/"
 mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && wine "$game/os_tests.exe" --gtest_filter='Win32FoldersTest.*') \
+  > "$work/folders.log" || { cat "$work/folders.log" >&2; exit 1; }
+if grep -q SKIPPED "$work/folders.log"; then
+  echo "the test of the programs' folder did not run beside the assets" >&2
+  exit 1
+fi
+rm "$game/os_tests.exe"
+# The runner too, which plays in a copy: the player's table stays untouched.
 session=tests/golden/six-levels-and-top-five
 (cd "$work/elsewhere" && wine "$game/tarven-run.exe" "$root/$session.script" > run.log)
 cmp "$session.log" "$work/elsewhere/run.log"
-[ -f "$game/TARVROL.SCR" ] && [ ! -e "$work/elsewhere/TARVROL.SCR" ] || {
-  echo "the score file is not beside the program" >&2
-  exit 1
-}
+[ ! -e "$game/TARVROL.SCR" ] || { echo "the runner wrote the player's score file" >&2; exit 1; }
 
 step "the window: the title, then N starts the first level"
 # Wine's desktop takes the display it was started with: none, until now.

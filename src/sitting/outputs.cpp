@@ -10,6 +10,7 @@
 #include <set>
 
 #include "os/game_files.h"
+#include "os/paths.h"
 #include "sitting/script.h"
 
 #ifndef O_BINARY
@@ -40,13 +41,13 @@ bool SameLetters(std::string_view a, std::string_view b) {
 }
 
 std::string PathOf(std::string_view name) {
-  return (std::filesystem::path(folder) / std::string(name)).string();
+  return (os::PathFromUtf8(folder) / std::string(name)).string();
 }
 
 // Anything at all by that name, a dangling link too.
 bool Present(const std::string& path) {
   std::error_code failed;
-  const auto status = std::filesystem::symlink_status(path, failed);
+  const auto status = std::filesystem::symlink_status(os::PathFromUtf8(path), failed);
   return failed ? failed != std::errc::no_such_file_or_directory
                 : status.type() != std::filesystem::file_type::not_found;
 }
@@ -86,7 +87,7 @@ bool SetOutputFolder(const std::string& where, std::string& error) {
   outputsWritten = 0;
   std::error_code failed;
   const std::filesystem::path path =
-      std::filesystem::absolute(std::filesystem::path(where.empty() ? "." : where), failed);
+      std::filesystem::absolute(os::PathFromUtf8(where.empty() ? "." : where), failed);
   if (failed) {
     error = where.empty() ? "the current folder cannot be used (" + failed.message() + ")"
                           : "cannot tell where the output folder is (" + failed.message() + ")";
@@ -119,8 +120,9 @@ bool WriteOutput(std::string_view name, std::string_view bytes, std::string& err
   if (written.count(name) != 0) {
     // Ours from earlier in this run: made anew, never written through.
     std::error_code ignored;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored))) {
-      std::filesystem::remove(path, ignored);
+    const std::filesystem::path own = os::PathFromUtf8(path);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(own, ignored))) {
+      std::filesystem::remove(own, ignored);
     }
   }
   const int fd =

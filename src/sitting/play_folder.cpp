@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "machine/machine.h"
 #include "os/game_files.h"
 #include "os/game_folders.h"
-#include "machine/machine.h"
+#include "os/paths.h"
 #include "os/temp_folders.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ bool SameLetters(const std::string& a, const std::string& b) {
 // A game file in `folder` in any case, as the file probe finds it; "" when
 // there is none.
 fs::path FindIn(const std::string& folder, const std::string& name) {
-  const fs::path base = folder.empty() ? fs::path(".") : fs::path(folder);
+  const fs::path base = folder.empty() ? fs::path(".") : os::PathFromUtf8(folder);
   std::error_code failed;
   if (fs::exists(base / name, failed)) return base / name;
   for (fs::directory_iterator it(base, failed), end; !failed && it != end; it.increment(failed)) {
@@ -60,7 +61,7 @@ bool Copy(const fs::path& from, const fs::path& to, std::string& error) {
 }
 
 bool Fill(const Preamble& preamble, const GameFolders& from, std::string& error) {
-  const fs::path into(playFolder);
+  const fs::path into = os::PathFromUtf8(playFolder);
   for (const char* asset : kAssetFiles) {
     const fs::path source = FindIn(from.assets, asset);
     // A missing asset is the game's to report, on its own screen.
@@ -100,7 +101,7 @@ bool EnterPlayFolder(const Preamble& preamble, std::string& error) {
     LeavePlayFolder();
     return false;
   }
-  fs::current_path(playFolder, failed);
+  fs::current_path(os::PathFromUtf8(playFolder), failed);
   if (failed) {
     error = "cannot enter " + playFolder + " (" + failed.message() + ")";
     LeavePlayFolder();
@@ -113,7 +114,7 @@ void LeavePlayFolder() {
   if (playFolder.empty()) return;
   std::error_code ignored;
   fs::current_path(home, ignored);
-  fs::remove_all(playFolder, ignored);
+  fs::remove_all(os::PathFromUtf8(playFolder), ignored);
   playFolder.clear();
 }
 

@@ -148,4 +148,33 @@ TEST(Win32FoldersTest, ThePlayersFolderIsUnderAppData) {
   _wputenv_s(L"APPDATA", kept.c_str());
 }
 
+std::string ExecutableFolder() {
+  wchar_t path[32768];
+  const DWORD n = GetModuleFileNameW(nullptr, path, 32768);
+  return Utf8(fs::path(std::wstring(path, n)).parent_path());
+}
+
+// Run from a copy of this program beside the three asset files (as
+// scripts/windows-test.sh does, in the unpacked zip): the program's folder
+// is the game's, from wherever it starts, and takes the score file.
+TEST(Win32FoldersTest, TheProgramsFolderWhenItHoldsTheAssets) {
+  const std::string folder = ExecutableFolder();
+  if (!HoldsAssets(folder)) GTEST_SKIP() << "not beside the asset files";
+  const fs::path started = fs::current_path();
+  for (const fs::path& from : {started, Path(folder)}) {
+    fs::current_path(from);
+    EXPECT_EQ(OwnDataFolder(), folder);
+    const FolderFacts facts = FindFolderFacts();
+    EXPECT_FALSE(facts.currentHoldsAssets) << Utf8(from);
+    EXPECT_TRUE(facts.ownDataTakesScores) << Utf8(from);
+    const GameFolders chosen = ChooseGameFolders(facts);
+    EXPECT_EQ(chosen.assets, folder);
+    EXPECT_EQ(chosen.scores, folder);
+  }
+  fs::current_path(started);
+  // The test of the folder's rights leaves nothing behind.
+  for (const auto& entry : fs::directory_iterator(Path(folder)))
+    EXPECT_EQ(Utf8(entry.path().filename()).rfind("tarven-probe", 0), std::string::npos);
+}
+
 }  // namespace
