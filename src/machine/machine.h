@@ -56,6 +56,9 @@ constexpr int64_t kTickDivisor = 65'536;
 // One tick, rounded down to the nanosecond (about 54.9 ms): how often a host
 // looks at the screen. Machine time itself uses TickCountAt, which is exact.
 constexpr int64_t kTickNs = kTickDivisor * kNsPerSecond / kTickClockHz;
+// A poll that does not wait lets this much machine time pass, in every host:
+// a sitting's inputs land on the same polls wherever it is replayed.
+constexpr int64_t kPollStepNs = 1'000'000;
 // The sound queue counts in periods of 2048 / 1,193,182 s (about 1.716 ms).
 constexpr int64_t kSoundClockHz = 1'193'182;
 constexpr int kSoundDivisorPerPeriod = 2048;

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int64_t kPollNs = 1'000'000;  // each non-waiting poll: 1 ms
-
 struct Session {
   bool active = false;
   std::ostream* log = nullptr;
@@ -182,7 +180,7 @@ void Wait(int64_t deadline, WaitKind kind) {
 }
 
 void Poll() {
-  Wait(virtualNow + kPollNs, WaitKind::Time);
+  Wait(virtualNow + kPollStepNs, WaitKind::Time);
 }
 
 void Speaker(const SpeakerEvent& event) {

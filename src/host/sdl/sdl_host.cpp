@@ -34,8 +34,6 @@ namespace {
 constexpr int kPictureW = 320;  // the 4:3 picture at scale 1
 constexpr int kPictureH = 240;
 constexpr int kDefaultScale = 3;
-// Each poll of the play loop is this much machine time, as in the runner.
-constexpr int64_t kPollStepNs = 1'000'000;
 // The window holds the mouse while the game shows its arrow, and a little
 // after it hid it (it hides the arrow around its own drawing).
 constexpr int64_t kHoldAfterArrowNs = kNsPerSecond;

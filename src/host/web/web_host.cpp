@@ -233,7 +233,6 @@ double speed = 1;  // machine time per real time; only the tests change it
 // rule, following the page's clock without running ahead of it: a recorded
 // sitting replays exactly (see the window host).
 int64_t machineNow = 0;
-constexpr int64_t kPollStepNs = 1'000'000;  // as the runner's poll
 // However far machine time is behind the clock (a slow device, a test's
 // fast clock), the browser gets its turn at least this often.
 constexpr double kLongestBusyMs = 10;
