@@ -64,10 +64,9 @@ SDL_Event Focus(Uint8 what) {
 }
 
 // A 960 x 720 window: 1.5 host pixels a mouse unit across, 3.6 down.
-InputRules Rules(bool relative) {
+InputRules Rules() {
   InputRules rules;
   rules.view = {0, 0, 960, 720};
-  rules.relative = relative;
   return rules;
 }
 
@@ -117,13 +116,13 @@ TEST(InputRules, AHeldKeyIsOneKeystroke) {
        "ss"},
   };
   for (const auto& c : cases) {
-    InputRules rules = Rules(false);
+    InputRules rules = Rules();
     EXPECT_EQ(Keys(Feed(rules, c.events)), c.keys) << c.name;
   }
 }
 
 TEST(InputRules, HeldAltEnterSwitchesFullScreenOnceAndTypesNothing) {
-  InputRules rules = Rules(false);
+  InputRules rules = Rules();
   const SDL_Event enter = KeyDown(SDL_SCANCODE_RETURN, false, KMOD_LALT);
   const SDL_Event again = KeyDown(SDL_SCANCODE_RETURN, true, KMOD_LALT);
   const auto actions = Feed(rules, {enter, Text("\r"), again, again});
@@ -131,45 +130,34 @@ TEST(InputRules, HeldAltEnterSwitchesFullScreenOnceAndTypesNothing) {
   EXPECT_EQ(actions[0].kind, InputAction::ToggleFullscreen);
 }
 
-// Motion of one refresh becomes one move; slow motion is never lost.
-TEST(InputRules, MotionIsSummedIntoOneMove) {
-  InputRules rules = Rules(true);
-  std::vector<SDL_Event> events(10, Motion(0, 0, 3, 0));  // 30 host pixels right
-  events.push_back(Motion(0, 0, 0, -36));                 // 10 units up
-  EXPECT_EQ(Feed(rules, events), (std::vector<InputAction>{{InputAction::MoveBy, 20, -10}}));
-
-  // One host pixel at a time: two units for every three pixels, across flushes.
-  int moved = 0;
-  for (int i = 0; i < 9; ++i) {
-    for (const InputAction& a : Feed(rules, {Motion(0, 0, 1, 0)})) moved += a.a;
-  }
-  EXPECT_EQ(moved, 6);
-  for (int i = 0; i < 9; ++i) {
-    for (const InputAction& a : Feed(rules, {Motion(0, 0, -1, 0)})) moved += a.a;
-  }
-  EXPECT_EQ(moved, 0);
-
-  // Without the hold, the place under the pointer; only the last one counts.
-  InputRules free = Rules(false);
-  EXPECT_EQ(Feed(free, {Motion(15, 36, 0, 0), Motion(30, 72, 0, 0), Motion(150, 360, 0, 0)}),
+// Motion of one refresh becomes one move: the last place under the
+// pointer, whatever device put it there (a mouse, a tablet, a warp).
+TEST(InputRules, MotionIsTheLastPlace) {
+  InputRules rules = Rules();
+  EXPECT_EQ(Feed(rules, {Motion(15, 36, 0, 0), Motion(30, 72, 0, 0), Motion(150, 360, 0, 0)}),
             (std::vector<InputAction>{{InputAction::MoveTo, 100, 100}}));
+  // Outside the picture: the nearest place on its edge.
+  EXPECT_EQ(Feed(rules, {Motion(-40, 900, 0, 0)}),
+            (std::vector<InputAction>{{InputAction::MoveTo, 0, 199}}));
+  // Our own warp coming back is no move of the hand.
+  rules.ExpectWarp(300, 300);
+  EXPECT_TRUE(Feed(rules, {Motion(300, 300, 0, 0)}).empty());
 }
 
+// A press lands where it was made, after the motion before it.
 TEST(InputRules, APressLandsAfterTheMotionBeforeIt) {
-  InputRules rules = Rules(true);
-  const auto actions =
-      Feed(rules, {Motion(0, 0, 15, 0), Motion(0, 0, 15, 0), Click(0, 0), Motion(0, 0, 3, 0)});
-  EXPECT_EQ(actions, (std::vector<InputAction>{{InputAction::MoveBy, 20, 0},
+  InputRules rules = Rules();
+  const auto actions = Feed(rules, {Motion(15, 36, 0, 0), Click(30, 72), Motion(45, 108, 0, 0)});
+  EXPECT_EQ(actions, (std::vector<InputAction>{{InputAction::MoveTo, 20, 20},
                                                {InputAction::Press, 0},
-                                               {InputAction::MoveBy, 2, 0}}));
+                                               {InputAction::MoveTo, 30, 30}}));
 }
 
 TEST(InputRules, CtrlF10FreesTheMouseAndTheNextClickTakesItBack) {
-  InputRules rules = Rules(true);
+  InputRules rules = Rules();
   const auto freed = Feed(rules, {KeyDown(SDL_SCANCODE_F10, false, KMOD_LCTRL)});
   EXPECT_EQ(freed, (std::vector<InputAction>{{InputAction::FreeMouse}}));
   EXPECT_TRUE(rules.mouseFreed);
-  rules.relative = false;  // the window lets the mouse go
   const auto back = Feed(rules, {Click(480, 360)});
   EXPECT_EQ(back,
             (std::vector<InputAction>{{InputAction::MoveTo, 320, 100}, {InputAction::TakeMouse}}));
@@ -178,45 +166,83 @@ TEST(InputRules, CtrlF10FreesTheMouseAndTheNextClickTakesItBack) {
 }
 
 // The game confines its arrow; pushed past a limit and back, the arrow
-// moves back at once (no dead zone), as a DOS mouse does.
+// moves back at once (no dead zone), as a DOS mouse does: the window puts
+// its pointer back on the arrow wherever the limits held it (the host's
+// FollowGamePointer), so a mouse's next motion starts from the arrow. A
+// tablet or a touch screen gives places: the arrow goes there, held inside
+// the limits, with no hold on the hand.
 class ArrowAtTheLimits : public fake::MachineTest {};
 
 TEST_F(ArrowAtTheLimits, MovesBackAtOnce) {
   MouseSetLimits(8, 6, 608, 196);  // the board and the bar
   MouseSetPosition(200, 100);
+  InputRules rules = Rules();
+  ViewPoint pointer = MouseToWindow(rules.view, M.mouseX, M.mouseY);
   struct Step {
-    int dx, dy;  // host pixels
-    int x, y;    // the arrow after it, mouse units
+    bool absolute;  // a place (tablet, touch) or motion (a mouse) in host pixels
+    int x, y;
+    int arrowX, arrowY;  // mouse units
+  } const steps[] = {
+      {false, 3000, 0, 608, 100},   // a mouse far past the right limit
+      {false, -90, 0, 548, 100},    // back 60 units: moves at once
+      {false, 0, -3600, 548, 6},    // past the top
+      {false, 0, 36, 548, 16},      // down 10 units
+      {true, 1, 1, 8, 6},           // a tablet at the window's corner: held at the limits
+      {true, 600, 360, 400, 100},   // and anywhere inside at once
+      {true, 700, 719, 467, 196},   // the bottom edge: no dead zone either way
+      {false, -3, 3600, 465, 196},  // a mouse again, from the arrow
+      {false, 0, -36, 465, 186},
   };
-  const Step steps[] = {
-      {3000, 0, 608, 100},    // far past the right limit
-      {-90, 0, 548, 100},     // back 60 units: moves at once
-      {0, -3600, 548, 6},     // past the top
-      {0, 36, 548, 16},       // down 10 units
-      {-3000, 3600, 8, 196},  // past the bottom-left corner
-      {3, -3, 10, 196},       // two units right; not yet a unit up
-      {0, -1, 10, 195},
-  };
-  InputRules rules = Rules(true);
   for (const Step& s : steps) {
+    const ViewPoint to =
+        s.absolute ? ViewPoint{s.x, s.y} : ViewPoint{pointer.x + s.x, pointer.y + s.y};
     std::vector<InputAction> out;
-    rules.Take(Motion(0, 0, s.dx, s.dy), out);
+    rules.Take(Motion(to.x, to.y, 0, 0), out);
     rules.Flush(out);
     sdl_host::DeliverToMachine(out);
-    EXPECT_EQ(M.mouseX, s.x) << s.dx << "," << s.dy;
-    EXPECT_EQ(M.mouseY, s.y) << s.dx << "," << s.dy;
+    EXPECT_EQ(M.mouseX, s.arrowX) << s.x << "," << s.y;
+    EXPECT_EQ(M.mouseY, s.arrowY) << s.x << "," << s.y;
+    pointer = to;
+    if (out.back().a != M.mouseX || out.back().b != M.mouseY) {
+      pointer = MouseToWindow(rules.view, M.mouseX, M.mouseY);  // put back on the arrow
+    }
   }
-  // A click lands where the arrow is.
+  // A click lands where it is made.
   std::vector<InputAction> out;
-  rules.Take(Click(900, 10), out);
+  rules.Take(Click(600, 360), out);
   EXPECT_TRUE(sdl_host::DeliverToMachine(out));
   EXPECT_EQ(M.leftPresses, 1);
-  EXPECT_EQ(M.mouseX, 10);
-  EXPECT_EQ(M.mouseY, 195);
+  EXPECT_EQ(M.mouseX, 400);
+  EXPECT_EQ(M.mouseY, 100);
+}
+
+// A finger has no buttons: where the game waits for any key a tap is that
+// key, elsewhere a click where it landed, as on the page.
+TEST_F(ArrowAtTheLimits, ATapIsAKeyWhereAnyKeyWillDo) {
+  SDL_Event tap = Click(600, 360);
+  tap.button.which = SDL_TOUCH_MOUSEID;
+  struct {
+    const char* awaited;
+    bool key;
+  } const cases[] = {{"*", true}, {"", false}, {"YN", false}};
+  for (const auto& c : cases) {
+    M.awaitedKeys = c.awaited;
+    InputRules rules = Rules();
+    const auto actions = Feed(rules, {tap});
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(actions.back().kind, c.key ? InputAction::Key : InputAction::Press) << c.awaited;
+    if (c.key) {
+      EXPECT_EQ(actions.back().a, ' ');
+    }
+  }
+  M.awaitedKeys.clear();
+  InputRules rules = Rules();
+  EXPECT_EQ(Feed(rules, {Click(600, 360)}).back().kind,
+            InputAction::Press);  // a mouse stays a mouse
 }
 
 TEST_F(ArrowAtTheLimits, KeystrokesReachTheKeyboardBufferOnce) {
-  InputRules rules = Rules(false);
+  InputRules rules = Rules();
   sdl_host::DeliverToMachine(
       Feed(rules, {KeyDown(SDL_SCANCODE_S), Text("s"), KeyDown(SDL_SCANCODE_S, true), Text("s"),
                    KeyUp(SDL_SCANCODE_S)}));

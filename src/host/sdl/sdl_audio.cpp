@@ -2,7 +2,20 @@
 // segment in machine time; the device plays machine time a fixed latency
 // behind the clock, so each segment sounds at its moment and the game's
 // timing never waits on the device.
+//
+// Between sounds the device rests: a tenth of a second after the last
+// sound has played out it is closed (a paused SDL device still runs its
+// thread, filling silence some fifty times a second), and the next sound
+// opens it again. The synthesis keeps running in machine time meanwhile, so
+// a sound that wakes the device is drawn from its start, never cut.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "host/host.h"
@@ -18,11 +31,20 @@ constexpr int64_t kLatencyNs = 50'000'000;
 // Beyond this the device's clock is taken to have lost the machine's (a
 // stall, a suspended laptop) and playback jumps back into step.
 constexpr int64_t kResyncNs = 40'000'000;
+// A device just opened may start later than the sound that woke it; it
+// catches up gently rather than jump over the sound's start.
+constexpr int64_t kWakeResyncNs = 1'000'000'000;
+// How long the device stays open after the last sound has played out.
+constexpr int64_t kRestAfterNs = 100'000'000;
 
 SDL_AudioDeviceID device = 0;
-std::unique_ptr<SpeakerSynth> synth;
-double playedUpTo = 0;  // machine time of the next sample the device gets
+bool subsystemUp = false;
+std::unique_ptr<SpeakerSynth> synth;  // lives from the first opening on
+double playedUpTo = 0;                // machine time of the next sample the device gets
 bool started = false;
+bool waking = false;
+double wakeFrom = 0;               // the first sample after opening is no later than this
+int64_t lastSoundEnd = INT64_MIN;  // machine time the last sound queued ends
 
 void Fill(void*, Uint8* stream, int bytes) {
   float* out = reinterpret_cast<float*>(stream);
@@ -30,49 +52,137 @@ void Fill(void*, Uint8* stream, int bytes) {
   // The device and the monotonic clock drift apart slowly; steer towards the
   // clock a little every block so no correction is ever heard.
   const double target = static_cast<double>(RealNow() - kLatencyNs);
-  if (!started || std::abs(target - playedUpTo) > kResyncNs) {
-    playedUpTo = target;
+  if (!started) {
+    playedUpTo = waking ? std::min(target, wakeFrom) : target;
     started = true;
+  } else if (playedUpTo - target > kResyncNs ||
+             target - playedUpTo > (waking ? kWakeResyncNs : kResyncNs)) {
+    playedUpTo = target;
   } else {
     playedUpTo += (target - playedUpTo) / 32;
   }
+  if (std::abs(target - playedUpTo) < kResyncNs) waking = false;
   synth->Render(playedUpTo, out, count);
   playedUpTo += count * 1e9 / synth->SampleRate();
 }
 
-}  // namespace
+// ALSA and its plug-ins write their complaints straight to standard error;
+// a missing device is said once, in one line, by the game instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
 
-void OpenSound() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound: same game, silent
+ private:
+  int saved_ = -1;
+};
+
+bool OpenDevice() {
   SDL_AudioSpec want{};
-  want.freq = 48000;
+  want.freq = synth ? synth->SampleRate() : 48000;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
   want.samples = 1024;  // about 21 ms: fewer wake-ups, well inside the latency
   want.callback = Fill;
   SDL_AudioSpec have{};
-  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  QuietStderr quiet;
+  // Once the synthesis has a rate, SDL converts to whatever the device wants.
+  device =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, synth ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) return false;
+  if (!synth) synth = std::make_unique<SpeakerSynth>(have.freq);
+  started = false;
+  SDL_PauseAudioDevice(device, 0);
+  return true;
+}
+
+void NoDevice() {
+  std::fputs("tarven: no sound device: playing silently\n", stderr);
+  if (subsystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystemUp = false;
+  synth.reset();
+}
+
+}  // namespace
+
+void OpenSound() {
+  {
+    QuietStderr quiet;
+    subsystemUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
+  if (!subsystemUp || !OpenDevice()) {
+    NoDevice();
     return;
   }
-  synth = std::make_unique<SpeakerSynth>(have.freq);
-  SDL_PauseAudioDevice(device, 0);
+  lastSoundEnd = RealNow();  // rests soon unless the game sounds
 }
 
 void CloseSound() {
-  if (device == 0) return;
-  SDL_CloseAudioDevice(device);
+  if (device != 0) SDL_CloseAudioDevice(device);
   device = 0;
   synth.reset();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (subsystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystemUp = false;
 }
 
 void PlaySpeaker(const SpeakerEvent& event) {
+  if (!synth) return;  // no sound device: silent
+  if (device != 0) {
+    SDL_LockAudioDevice(device);
+    synth->Play(event);
+    SDL_UnlockAudioDevice(device);
+  } else {
+    synth->Play(event);  // no thread draws on it while the device rests
+  }
+  if (event.kind == SpeakerEvent::Kind::Silence) return;
+  lastSoundEnd = std::max(lastSoundEnd, event.start + PeriodsToNs(event.periods));
+  if (device == 0 && (event.kind == SpeakerEvent::Kind::Beep || event.frequency > 0)) {
+    waking = true;
+    wakeFrom = static_cast<double>(event.start);
+    if (!OpenDevice()) NoDevice();
+  }
+}
+
+int64_t SoundRestsAt() {
+  if (device == 0) return INT64_MAX;
+  return std::max(lastSoundEnd, INT64_MIN + kLatencyNs + kRestAfterNs) + kLatencyNs + kRestAfterNs;
+}
+
+void RestSound(bool now) {
   if (device == 0) return;
-  SDL_LockAudioDevice(device);
-  synth->Play(event);
-  SDL_UnlockAudioDevice(device);
+  if (!now) {
+    SDL_LockAudioDevice(device);
+    const bool quiet = synth->Quiet(playedUpTo);
+    SDL_UnlockAudioDevice(device);
+    if (!quiet) {
+      // A fade or the filters still ring: look again a little later.
+      lastSoundEnd = RealNow() - kLatencyNs - kRestAfterNs + 20'000'000;
+      return;
+    }
+  }
+  SDL_CloseAudioDevice(device);
+  device = 0;
+}
+
+void WakeSound() {
+  if (!synth || device != 0) return;
+  const double from = static_cast<double>(RealNow() - kLatencyNs);
+  if (synth->Quiet(from)) return;
+  waking = true;
+  wakeFrom = from;
+  if (!OpenDevice()) NoDevice();
 }
 
 }  // namespace sdl_host

@@ -10,8 +10,10 @@
 #include "host/sdl/sdl_host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -40,6 +42,23 @@ constexpr int64_t kHoldAfterArrowNs = kNsPerSecond;
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point clockStart = Clock::now();
+// The clock machine time follows stands still while the player is away
+// (the window minimised or another window focused), as a PC on standby:
+// the level clock, the tunes and the title animation wait, and go on where
+// they stopped. The sound thread reads it too.
+std::atomic<int64_t> awayTotalNs{0};
+std::atomic<int64_t> awaySinceNs{-1};  // steady time the player left; -1: here
+bool keepRunning = false;              // --keep-running: the clock runs on regardless
+bool minimised = false;
+bool replayGiven = false;  // --replay: the title says so, and after it that scores are not kept
+
+bool Away() {
+  return awaySinceNs.load() >= 0;
+}
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clockStart).count();
+}
 // Machine time moves only while the game waits or polls, by the same rule as
 // the runner's virtual time, and follows the monotonic clock without ever
 // running ahead of it. So the game computes between two moments exactly as
@@ -65,6 +84,7 @@ SDL_Surface* canvas = nullptr;  // only when the window's pixels are not 32-bit 
 InputRules rules;
 std::vector<InputAction> actions;
 int64_t lastArrowNs = INT64_MIN / 2;
+bool holding = false;
 int fedMouseX = -1, fedMouseY = -1;  // the pointer as last set from the host
 
 ViewRect WindowView() {
@@ -136,7 +156,7 @@ bool Present() {
 // before something changes).
 int64_t Show(int64_t now) {
   if (!windowChanged && !presenter.Due(now)) return presenter.NextTurn(now);
-  if (now < nextPresentAt) return nextPresentAt;
+  if (now < nextPresentAt && !Away()) return nextPresentAt;
   if (presenter.Take(now) || windowChanged) {
     // A frame that could not be drawn leaves the window to be drawn whole.
     windowChanged = !Present();
@@ -145,52 +165,63 @@ int64_t Show(int64_t now) {
   return presenter.NextTurn(now);
 }
 
-void SetTitle() {
-  const char* title = "Tarven Rolf";
-  if (rules.relative) {
-    title = "Tarven Rolf - Ctrl+F10 frees the mouse";
-  } else if (rules.mouseFreed && M.graphicsActive) {
-    title = "Tarven Rolf - click in the picture to play with the mouse";
+// The player left (focus gone, window minimised) or came back.
+void UpdateAway() {
+  const bool away = !keepRunning && (!focused || minimised);
+  if (away == Away()) return;
+  const int64_t steady = SteadyNs();
+  if (away) {
+    awaySinceNs = steady;
+    RestSound();
+  } else {
+    awayTotalNs += steady - awaySinceNs.load();
+    awaySinceNs = -1;
+    WakeSound();  // a tune cut off by the pause goes on
   }
-  if (std::string(SDL_GetWindowTitle(window)) != title) SDL_SetWindowTitle(window, title);
 }
 
-// The window holds the mouse (relative motion, pointer confined and never
-// shown) while the game shows its arrow and the player has not freed it.
+void SetTitle() {
+  std::string title = "Tarven Rolf";
+  if (Replaying()) {
+    title += " - replay";
+  } else if (replayGiven) {
+    title += " - after the replay: scores from here are not kept";
+  }
+  if (Away()) {
+    title += " - paused";
+  } else if (holding) {
+    title += " - Ctrl+F10 frees the mouse";
+  } else if (rules.mouseFreed && M.graphicsActive) {
+    title += " - click in the picture to play with the mouse";
+  }
+  if (title != SDL_GetWindowTitle(window)) SDL_SetWindowTitle(window, title.c_str());
+}
+
+// The window holds the mouse while the game shows its arrow and the player
+// has not freed it: the host pointer is kept on the arrow wherever the
+// game's limits stop it, as a DOS mouse driver kept its pointer.
 void UpdateHold(int64_t now) {
   if (M.graphicsActive && M.pointerVisibility == 0) lastArrowNs = now;
-  const bool want =
+  holding =
       focused && !rules.mouseFreed && M.graphicsActive && now - lastArrowNs < kHoldAfterArrowNs;
-  if (want != rules.relative) {
-    if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) == 0 || !want) {
-      rules.relative = want;
-      rules.DropMotion();
-      if (!want && focused) {
-        // The host pointer comes back where the player saw the arrow.
-        rules.view = WindowView();
-        const ViewPoint to = MouseToWindow(rules.view, M.mouseX, M.mouseY);
-        rules.ExpectWarp(to.x, to.y);
-        SDL_WarpMouseInWindow(window, to.x, to.y);
-      }
-      fedMouseX = M.mouseX;
-      fedMouseY = M.mouseY;
-    }
-  }
   SetTitle();
 }
 
 int64_t HoldEnds() {
-  return rules.relative ? lastArrowNs + kHoldAfterArrowNs : INT64_MAX;
+  return holding ? lastArrowNs + kHoldAfterArrowNs : INT64_MAX;
 }
 
-// Without the window holding the mouse, when the game has put the pointer
-// somewhere (MouseSetPosition, new limits) the host pointer follows, so the
-// next small move of the hand starts from where the player sees the arrow.
+// When the arrow is not where the host pointer is (the game put it
+// somewhere, or its limits stopped it), the host pointer follows: so the
+// next small move of the hand starts from where the player sees the arrow,
+// and a hand pushed past a limit moves the arrow again at once on the way
+// back. A tablet's or a touch screen's next place simply wins.
 void FollowGamePointer() {
   if (M.mouseX == fedMouseX && M.mouseY == fedMouseY) return;
   fedMouseX = M.mouseX;
   fedMouseY = M.mouseY;
-  if (rules.relative || !M.graphicsActive || SDL_GetMouseFocus() != window) return;
+  if (!M.graphicsActive || Away()) return;
+  if (!holding && SDL_GetMouseFocus() != window) return;
   const ViewPoint to = MouseToWindow(rules.view, M.mouseX, M.mouseY);
   rules.ExpectWarp(to.x, to.y);
   SDL_WarpMouseInWindow(window, to.x, to.y);
@@ -236,19 +267,22 @@ bool Pump(int64_t now) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) rules.Take(event, actions);
   rules.Flush(actions);
-  if (Replaying()) {
+  if (Replaying() || Away()) {
     // A replay's input only, until it ends; the window's own keys still work.
+    // Nothing reaches the game while the player is away.
     std::erase_if(actions, [](const InputAction& a) {
-      return a.kind == InputAction::Key || a.kind == InputAction::MoveBy ||
-             a.kind == InputAction::MoveTo || a.kind == InputAction::Press;
+      return a.kind == InputAction::Key || a.kind == InputAction::MoveTo ||
+             a.kind == InputAction::Press;
     });
   }
   const bool input = DeliverToMachine(actions);
   for (const InputAction& a : actions) {
     switch (a.kind) {
       case InputAction::MoveTo:
-        fedMouseX = M.mouseX;
-        fedMouseY = M.mouseY;
+        // The place asked for: if the limits held the arrow back, the host
+        // pointer is put back on it below.
+        fedMouseX = a.a;
+        fedMouseY = a.b;
         break;
       case InputAction::ToggleFullscreen:
         SetFullscreen(!IsFullscreen());
@@ -261,7 +295,14 @@ bool Pump(int64_t now) {
         break;
       case InputAction::FocusGained:
         focused = true;
+        minimised = false;
         windowChanged = true;
+        break;
+      case InputAction::Hidden:
+        minimised = true;
+        break;
+      case InputAction::Shown:
+        minimised = false;
         break;
       case InputAction::Quit:
         // Closing the window ends the program, whatever it was doing.
@@ -271,6 +312,8 @@ bool Pump(int64_t now) {
         break;  // the machine's part went above; the mouse's hold follows rules.mouseFreed
     }
   }
+  UpdateAway();
+  if (RealNow() >= SoundRestsAt()) RestSound(false);
   UpdateHold(now);
   FollowGamePointer();
   return input;
@@ -280,6 +323,13 @@ bool Pump(int64_t now) {
 // closely (a moving mouse sends one every few milliseconds) are gathered:
 // after an event the next ones are looked at a refresh later, all together.
 void SleepUntil(int64_t until) {
+  if (Away()) {
+    // Machine time stands still: only an event (or a signal, looked at
+    // each second) can bring the player back.
+    SDL_WaitEventTimeout(nullptr, 1000);
+    return;
+  }
+  until = std::min(until, SoundRestsAt());
   int64_t now = RealNow();
   if (now >= until) return;
   if (now < nextEventLook) {
@@ -323,8 +373,6 @@ bool Open(const WindowOptions& options, std::string& error) {
   // use (SDL prefers DirectColor for gamma ramps the game never sets, and
   // screen grabbers then read the screen in another layout).
   SDL_setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
-  // Relative motion from the device itself, not the desktop's warped pointer.
-  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "0");
   CatchEndSignals();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display to open a window on (") + SDL_GetError() + ")";
@@ -336,12 +384,15 @@ bool Open(const WindowOptions& options, std::string& error) {
     SDL_Quit();
     return false;
   }
-  int scale = options.scale;
-  if (scale == 0) {
-    scale = kDefaultScale;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      while (scale > 1 && (kPictureW * scale > usable.w || kPictureH * scale > usable.h)) --scale;
+  int scale = options.scale == 0 ? kDefaultScale : options.scale;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const int asked = scale;
+    while (scale > 1 && (kPictureW * scale > usable.w || kPictureH * scale > usable.h)) --scale;
+    if (options.scale != 0 && scale != asked) {
+      std::fprintf(stderr,
+                   "tarven: a window of scale %d does not fit the screen (%d x %d): scale %d\n",
+                   asked, usable.w, usable.h, scale);
     }
   }
   window = SDL_CreateWindow("Tarven Rolf", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -352,6 +403,8 @@ bool Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window, kPictureW, kPictureH);
+  keepRunning = options.keepRunning;
+  replayGiven = options.replay;
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) {
     framePeriodNs = kNsPerSecond / mode.refresh_rate;
@@ -362,6 +415,8 @@ bool Open(const WindowOptions& options, std::string& error) {
   SDL_StartTextInput();
   rules.view = WindowView();
   clockStart = Clock::now();  // before the sound thread reads it
+  awayTotalNs = 0;
+  awaySinceNs = -1;
   machineNow = 0;
   OpenSound();
   return true;
@@ -377,7 +432,8 @@ void Close() {
 }
 
 int64_t RealNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clockStart).count();
+  const int64_t since = awaySinceNs.load();
+  return (since >= 0 ? since : SteadyNs()) - awayTotalNs.load();
 }
 
 int64_t Elapsed() {

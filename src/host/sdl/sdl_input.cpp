@@ -6,9 +6,7 @@
 namespace sdl_host {
 
 void InputRules::DropMotion() {
-  pendingMove = pendingPlace = false;
-  pendingX = pendingY = 0;
-  restX = restY = 0;
+  pendingPlace = false;
 }
 
 void InputRules::ExpectWarp(int x, int y) {
@@ -18,25 +16,11 @@ void InputRules::ExpectWarp(int x, int y) {
 }
 
 void InputRules::Flush(std::vector<InputAction>& out) {
-  if (pendingMove && (pendingX != 0 || pendingY != 0)) {
-    out.push_back({InputAction::MoveBy, pendingX, pendingY});
-  }
   if (pendingPlace) out.push_back({InputAction::MoveTo, placeX, placeY});
-  pendingMove = pendingPlace = false;
-  pendingX = pendingY = 0;
+  pendingPlace = false;
 }
 
 namespace {
-
-// Host pixels of motion into mouse units, at the picture's scale: `rest`
-// keeps what did not make a whole unit, so slow motion is never lost.
-int Units(int64_t& rest, int pixels, int units, int span) {
-  if (span <= 0) return 0;
-  rest += int64_t{pixels} * units;
-  const int64_t whole = rest / span;  // towards zero, remainder keeps its sign
-  rest -= whole * span;
-  return static_cast<int>(whole);
-}
 
 bool IsEnter(SDL_Scancode code) {
   return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
@@ -51,33 +35,34 @@ void InputRules::Take(const SDL_Event& event, std::vector<InputAction>& out) {
       out.push_back({InputAction::Quit});
       return;
     case SDL_MOUSEMOTION: {
-      if (warpPending && !relative && event.motion.x == warpX && event.motion.y == warpY) {
+      if (warpPending && event.motion.x == warpX && event.motion.y == warpY) {
         warpPending = false;  // our own warp coming back: the arrow is already there
         return;
       }
       warpPending = false;
-      if (relative) {
-        pendingX += Units(restX, event.motion.xrel, kMouseUnitsX, view.w);
-        pendingY += Units(restY, event.motion.yrel, kMouseUnitsY, view.h);
-        pendingMove = true;
-      } else {
-        const ViewPoint p = WindowToMouse(view, event.motion.x, event.motion.y);
-        pendingPlace = true;
-        placeX = p.x;
-        placeY = p.y;
-      }
+      const ViewPoint p = WindowToMouse(view, event.motion.x, event.motion.y);
+      pendingPlace = true;
+      placeX = p.x;
+      placeY = p.y;
       return;
     }
     case SDL_MOUSEBUTTONDOWN: {
       const uint8_t button = event.button.button;
       if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT) return;
-      if (!relative) {
-        const ViewPoint p = WindowToMouse(view, event.button.x, event.button.y);
-        pendingPlace = true;
-        placeX = p.x;
-        placeY = p.y;
-      }
+      const ViewPoint p = WindowToMouse(view, event.button.x, event.button.y);
+      pendingPlace = true;
+      placeX = p.x;
+      placeY = p.y;
+      warpPending = false;
       Flush(out);  // the press lands where the arrow is by then
+      // A finger has no buttons to choose from: where the game waits for
+      // any key, a tap is that key, as on the page.
+      if (event.button.which == SDL_TOUCH_MOUSEID && M.awaitedKeys == "*") {
+        Keystroke space{};
+        KeystrokeForName("space", space);
+        out.push_back({InputAction::Key, space.ascii, space.scan});
+        return;
+      }
       if (mouseFreed) {
         // The click that takes the mouse back is not a press in the game.
         mouseFreed = false;
@@ -150,6 +135,16 @@ void InputRules::Take(const SDL_Event& event, std::vector<InputAction>& out) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           out.push_back({InputAction::FocusGained});
           return;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          out.push_back({InputAction::Hidden});
+          return;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          out.push_back({InputAction::Shown});
+          out.push_back({InputAction::WindowChanged});
+          return;
         case SDL_WINDOWEVENT_ENTER:
         case SDL_WINDOWEVENT_LEAVE:
           return;
@@ -174,11 +169,6 @@ bool DeliverToMachine(const std::vector<InputAction>& actions) {
       case InputAction::Key:
         QueueKey(now, {static_cast<uint8_t>(a.a), static_cast<uint8_t>(a.b)});
         input = true;
-        break;
-      case InputAction::MoveBy:
-        // The driver holds the arrow inside the game's limits; the hand's
-        // next motion back moves it back at once.
-        QueueMoveBy(now, a.a, a.b);
         break;
       case InputAction::MoveTo:
         QueueMove(now, a.a, a.b);

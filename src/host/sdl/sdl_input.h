@@ -1,11 +1,16 @@
 // The window's input rules, apart from any window so that they can be tried
 // with made-up events: what a run of SDL events means to the PC.
 //  - A held key is one keystroke: the host's key repeat never reaches the game.
-//  - The mouse moves by motion while the window holds it (a DOS mouse counts
-//    motion, so the arrow answers at once at any limit the game sets);
-//    otherwise the arrow goes to the place under the host pointer.
-//  - Motion is summed until something else needs it delivered first (a press
-//    lands where the arrow is) or the host hands it over, once a refresh.
+//  - The arrow goes to the place under the host pointer, whatever moves it
+//    (a mouse, a tablet, a pen, a touch screen, a VNC viewer, a warp): every
+//    event is a place. Where the game's limits hold the arrow back, the host
+//    puts its pointer back on the arrow, so a mouse's next motion starts
+//    from the arrow (no dead zone) and a tablet's next place simply wins.
+//  - Only the last place counts until something else needs it delivered
+//    first (a press lands where the arrow is) or the host hands it over,
+//    once a refresh.
+//  - A tap on a touch screen is a click, or a key where the game waits for
+//    any key (Machine::awaitedKeys), as on the page.
 #pragma once
 
 #include <SDL.h>
@@ -20,8 +25,7 @@ namespace sdl_host {
 struct InputAction {
   enum Kind {
     Key,               // a = ASCII, b = scan code
-    MoveBy,            // a, b: motion in mouse units
-    MoveTo,            // a, b: a place in mouse units
+    MoveTo,            // a, b: a place in mouse units (not yet held inside the limits)
     Press,             // a = button (0 left, 1 right)
     ToggleFullscreen,  // Alt+Enter
     FreeMouse,         // Ctrl+F10: the player takes the mouse back
@@ -29,7 +33,9 @@ struct InputAction {
     WindowChanged,     // resized, exposed, moved to another screen...
     FocusLost,
     FocusGained,
-    Quit,  // the window was closed
+    Hidden,  // minimised or unmapped
+    Shown,   // restored
+    Quit,    // the window was closed
   };
   Kind kind;
   int a = 0;
@@ -38,15 +44,10 @@ struct InputAction {
 };
 
 struct InputRules {
-  ViewRect view;          // the picture in the window, host pixels
-  bool relative = false;  // the window holds the mouse: motion, not places
+  ViewRect view;  // the picture in the window, host pixels
   bool mouseFreed = false;
 
-  // Summed motion not yet handed over: relative in host pixels scaled to
-  // units with the remainder kept, or the last place under the pointer.
-  int64_t restX = 0, restY = 0;  // in units x view size (remainders)
-  int pendingX = 0, pendingY = 0;
-  bool pendingMove = false;
+  // The last place under the pointer, not yet handed over.
   bool pendingPlace = false;
   int placeX = 0, placeY = 0;
 

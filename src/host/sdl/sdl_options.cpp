@@ -8,7 +8,8 @@ namespace sdl_host {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tarven [--fullscreen] [--scale N] [--record FILE] [--replay FILE]\n"
+    "usage: tarven [--fullscreen] [--scale N] [--keep-running] [--record FILE]\n"
+    "              [--replay FILE]\n"
     "\n"
     "Tarven Rolf: dig canals so that the water reaches the estates. Started in a\n"
     "folder that holds TARVEN1.OVL, TARVEN2.OVL and TARVEN.DAT, it plays there and\n"
@@ -19,7 +20,11 @@ constexpr const char* kUsage =
     "options:\n"
     "  -f, --fullscreen  start in full screen\n"
     "  -s, --scale N     a window of N times 320 x 240 pixels, N from 1 to 8\n"
-    "                    (default: 3, or the largest that fits the screen)\n"
+    "                    (default: 3; never larger than fits the screen)\n"
+    "      --keep-running  let the game's time run on while the window is\n"
+    "                    minimised or another window has the focus (by\n"
+    "                    default the game pauses: the level clock, the tunes\n"
+    "                    and the title wait until the player comes back)\n"
     "      --record FILE write the sitting down as a script that tarven-run\n"
     "                    replays exactly, checking the screen as it goes\n"
     "      --replay FILE play a recording in the window at real speed, in a\n"
@@ -29,9 +34,11 @@ constexpr const char* kUsage =
     "  -h, --help        show this help and end\n"
     "      --version     show the version and end\n"
     "\n"
-    "In the window: Alt+Enter switches between window and full screen. While\n"
-    "the game shows its arrow the window holds the mouse; Ctrl+F10 or Alt+Tab\n"
-    "lets it go, a click in the picture takes it back.\n"
+    "In the window: Alt+Enter switches between window and full screen. The\n"
+    "arrow goes where the pointer is (a mouse, a tablet, a pen, a touch screen,\n"
+    "a remote desktop); while the game shows it the window holds the mouse\n"
+    "inside the game's limits. Ctrl+F10 or Alt+Tab lets it go, a click in the\n"
+    "picture takes it back. A tap is a click, or a key where any key will do.\n"
     "\n"
     "SDL's own environment variables apply, for example SDL_VIDEODRIVER,\n"
     "SDL_AUDIODRIVER, or SDL_FRAMEBUFFER_ACCELERATION=1 to draw the window\n"
@@ -69,6 +76,8 @@ int ReadOptions(int argc, const char* const* argv, WindowOptions& options, std::
     }
     if (arg == "-f" || arg == "--fullscreen") {
       options.fullscreen = true;
+    } else if (arg == "--keep-running") {
+      options.keepRunning = true;
     } else if (arg == "-s" || arg == "--scale" || arg.starts_with("--scale=")) {
       std::string_view value;
       if (arg.starts_with("--scale=")) {

@@ -9,6 +9,7 @@ constexpr int kMaxScale = 8;
 
 struct WindowOptions {
   bool fullscreen = false;
+  bool keepRunning = false;  // --keep-running: machine time runs on while the player is away
   int scale = 0;  // the window is scale x (320 x 240); 0: the largest up to 3 that fits the screen
   bool record = false;  // --record FILE: the sitting written down as a script
   std::string recordPath;

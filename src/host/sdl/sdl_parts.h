@@ -18,17 +18,27 @@ const PcKey* PcKeyFor(SDL_Scancode code);
 KeyModifiers ModifiersOf(Uint16 mod);
 bool SpecialKeystroke(const SDL_Keysym& key, Keystroke& out);
 
-// The monotonic clock since the window opened, in ns (machine time follows
-// it at the game's waits; the sound thread reads it directly).
+// The monotonic clock since the window opened, less the time the player
+// was away, in ns (machine time follows it at the game's waits; the sound
+// thread reads it directly). It stands still while the player is away.
 int64_t RealNow();
 
 // False on an X server with no window manager (none answers a request for
 // full screen); true elsewhere and when it cannot be told.
 bool HasWindowManager(SDL_Window* window);
 
-// Sound: the device is optional; this does nothing without one.
+// Sound: the device is optional; this does nothing without one. Between
+// sounds the device rests (closed: a paused SDL device still runs its
+// thread); the next sound opens it again in time to be heard whole.
 void OpenSound();
 void CloseSound();
 void PlaySpeaker(const SpeakerEvent& event);
+// RealNow time from which the device may rest (INT64_MAX: not while it
+// sounds, or when it rests already); RestSound closes it, when quiet or
+// at once when `now` is true (the player left), WakeSound opens it again
+// when something is still to sound.
+int64_t SoundRestsAt();
+void RestSound(bool now = true);
+void WakeSound();
 
 }  // namespace sdl_host
