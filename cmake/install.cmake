@@ -27,12 +27,21 @@ list(FILTER ICONGEN_ART_SOURCES EXCLUDE REGEX "/(main|validator)\\.cpp$")
 add_executable(tarven-icongen tools/artgen/icons/icongen.cpp ${ICONGEN_ART_SOURCES})
 target_include_directories(tarven-icongen PRIVATE tools src)
 target_link_libraries(tarven-icongen PRIVATE machine host_headless PNG::PNG)
-# The Windows programs' icon (scripts/windows.sh) comes with them.
+# The Windows programs' icon (scripts/windows.sh) comes with them; the
+# window game's own icon is compiled in.
+set(TARVEN_WINDOW_ICON ${CMAKE_BINARY_DIR}/generated/window_icon.h)
 add_custom_command(
-  OUTPUT ${TARVEN_ICONS} ${CMAKE_BINARY_DIR}/icons/tarven.ico
+  OUTPUT ${TARVEN_ICONS} ${CMAKE_BINARY_DIR}/icons/tarven.ico ${TARVEN_WINDOW_ICON}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
   COMMAND tarven-icongen ${TARVEN_ICON_DIR} ${TARVEN_APP_ID} ${CMAKE_BINARY_DIR}/icons/tarven.ico
+          ${TARVEN_WINDOW_ICON}
   DEPENDS tarven-icongen
   COMMENT "Drawing the program's icons")
+# The window shows the art's icon in its title bar and the task bar.
+if(TARGET host_sdl)
+  target_sources(host_sdl PRIVATE ${TARVEN_WINDOW_ICON})
+  target_include_directories(host_sdl PRIVATE ${CMAKE_BINARY_DIR}/generated)
+endif()
 
 # --- Manual pages, compressed as Debian ships them ----------------------------
 set(TARVEN_MAN_PAGES)
@@ -98,4 +107,8 @@ if(TARVEN_TESTS AND TARGET tarven)
   add_test(NAME install_test COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh
                                      ${CMAKE_BINARY_DIR})
   set_tests_properties(install_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # The README's route in a fresh clone: a whole build of its own, minutes.
+  add_test(NAME readme_install_route COMMAND ${CMAKE_SOURCE_DIR}/tests/install/readme_route_test.sh
+                                             ${CMAKE_SOURCE_DIR})
+  set_tests_properties(readme_install_route PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1500)
 endif()

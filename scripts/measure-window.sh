@@ -6,7 +6,10 @@
 #  - CPU at the start question, in play at rest, and in play with the mouse
 #    moving all the time (xdotool, a relative motion every 8 ms);
 #  - the spacing of the level clock's seconds: when its digits change on the
-#    screen (the tick sounds at the same update of the clock).
+#    screen (the tick sounds at the same update of the clock);
+#  - CPU of each thread while the game waits in each of its resting states
+#    (the question, the pager, a level at rest, the key wait after a level,
+#    the menu), with SDL's dummy sound driver and with ALSA's null sink.
 # Usage: scripts/measure-window.sh [REF]
 #   REF: the build to compare against (default: the last commit before the
 #   window's input rules came in), or BEFORE_BIN=path/to/tarven for one
@@ -38,12 +41,24 @@ if [ -z "$before" ]; then
   before=$work/before/build/tarven
 fi
 
+# ALSA's null sink: a real ALSA device that plays into nothing.
+mkdir -p "$work/home"
+echo 'pcm.!default { type null }' >"$work/home/.asoundrc"
+
 exec 9< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -br -nolisten tcp 2>/dev/null)  # -br: a black root, so only the game lights the screen
 xvfb_pid=$!
 read -r display <&9
 export DISPLAY=:$display
 clk=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Every thread of a process: "name ticks" a line (the name may hold blanks).
+thread_ticks() {
+  local t
+  for t in /proc/"$1"/task/*/stat; do
+    sed -E 's/^[0-9]+ \((.*)\) (.*)$/\1|\2/' "$t" 2>/dev/null |
+      awk -F'|' '{ split($2, f, " "); gsub(/ /, "_", $1); print $1, f[12] + f[13] }'
+  done
+}
 percent() { awk -v t="$1" -v hz="$clk" -v s="$2" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
 
 # A relative mouse motion every 8 ms for about ten seconds, to and fro.
@@ -148,19 +163,27 @@ title_time() {
   echo "${best:-none}"
 }
 
-# Starts BIN in a fresh game folder and waits for its window; sets game (pid) and wid.
+# Starts BIN in a fresh game folder and waits for its window; sets game (pid)
+# and wid. Now and then a program started right after another ended finds
+# no X server to talk to: it is started again, up to three times.
 start_game() {
-  local bin=$1 audio=$2
-  rm -rf "$work/game" && mkdir -p "$work/game" && cp "$build"/game/TARVEN* "$work/game/"
-  (cd "$work/game" && SDL_AUDIODRIVER=$audio exec "$bin") \
-    2>"$work/err.txt" &
-  game=$!
-  wid=""
-  while [ -z "$wid" ] && kill -0 "$game" 2>/dev/null; do
-    wid=$(xdotool search --name 'Tarven Rolf' 2>/dev/null | head -n1 || true)
-    sleep 0.05
+  local bin=$1 audio=$2 try
+  for try in 1 2 3; do
+    rm -rf "$work/game" && mkdir -p "$work/game" && cp "$build"/game/TARVEN* "$work/game/"
+    (cd "$work/game" && HOME=$work/home SDL_AUDIODRIVER=$audio exec "$bin") \
+      2>"$work/err.txt" &
+    game=$!
+    wid=""
+    while [ -z "$wid" ] && kill -0 "$game" 2>/dev/null; do
+      wid=$(xdotool search --name 'Tarven Rolf' 2>/dev/null | head -n1 || true)
+      sleep 0.05
+    done
+    [ -n "$wid" ] && return 0
+    wait "$game" 2>/dev/null || true
+    sleep 1
   done
-  [ -n "$wid" ] || { echo "tarven ended: $(cat "$work/err.txt")" >&2; exit 1; }
+  echo "tarven ended: $(cat "$work/err.txt")" >&2
+  exit 1
 }
 
 cpu_over() {  # seconds, while the command after it runs (or sleeps)
@@ -183,6 +206,51 @@ start_level() {
     echo "the key N did not reach the game" >&2
     exit 1
   fi
+}
+
+# The process's CPU over SECONDS, and the sound thread's share of it:
+# "total % (sound %)". Threads are told apart by name (SDL's sound thread
+# is SDLAudioP...); threads that come and go meanwhile count whole.
+threads_over() {
+  local seconds=$1 before after
+  before=$(thread_ticks "$game")
+  sleep "$seconds"
+  after=$(thread_ticks "$game")
+  awk -v hz="$clk" -v s="$seconds" '
+    NR == FNR { was[$1] += $2; next }
+    { now[$1] += $2 }
+    END {
+      for (n in was) if (!(n in now)) now[n] = was[n]
+      for (n in now) { d = now[n] - was[n]; total += d; if (n ~ /^SDLAudio/) sound += d }
+      printf "%.2f %% (sound %.2f)", 100 * total / hz / s, 100 * sound / hz / s
+    }' <(echo "$before") <(echo "$after")
+}
+
+# The game waiting in each of its resting states, ten seconds each.
+states() {
+  local label=$1 bin=$2 audio=$3
+  local question pager level keywait menu
+  start_game "$bin" "$audio"
+  sleep 12
+  question=$(threads_over 10)
+  xdotool windowfocus --sync "$wid" key y
+  sleep 2
+  pager=$(threads_over 10)
+  kill -TERM "$game" 2>/dev/null
+  wait "$game" 2>/dev/null || true
+  start_game "$bin" "$audio"
+  start_level
+  level=$(threads_over 10)
+  xdotool key space
+  sleep 16  # the water and the count, about 14 seconds; then PRESS ANY KEY
+  keywait=$(threads_over 10)
+  xdotool key x
+  sleep 2
+  menu=$(threads_over 10)
+  kill -TERM "$game" 2>/dev/null
+  wait "$game" 2>/dev/null || true
+  printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$label" "$audio" "$question" "$pager" \
+    "$level" "$keywait" "$menu"
 }
 
 measure() {
@@ -219,3 +287,13 @@ echo "| build | start to title picture | peak memory | CPU at the question | CPU
 echo "|---|---|---|---|---|---|---|"
 measure "before (${BEFORE_BIN:-$(git rev-parse --short "$ref")})" "$before"
 measure "now ($(git rev-parse --short HEAD))" "$root/$build/tarven"
+
+echo
+echo "CPU of the process while it waits (in brackets: its sound thread), ten seconds each:"
+echo
+echo "| build | sound | question | pager | level at rest | key wait after a level | menu |"
+echo "|---|---|---|---|---|---|---|"
+for audio in dummy alsa; do
+  states "before (${BEFORE_BIN:-$(git rev-parse --short "$ref")})" "$before" "$audio"
+  states "now ($(git rev-parse --short HEAD))" "$root/$build/tarven" "$audio"
+done

@@ -8,14 +8,13 @@ cd "$(dirname "$0")/.."
 scripts/setup-packages.sh build-essential cmake pkg-config libsdl2-dev libpng-dev \
   libgtest-dev libbenchmark-dev console-data xvfb xauth xdotool clang libclang-rt-14-dev \
   emscripten chromium python3 \
-  desktop-file-utils appstream x11-apps man-db
+  desktop-file-utils appstream x11-apps x11-utils man-db
 
 stage() { printf '\n== %s (%s)\n' "$1" "$(date -u +%H:%M:%S)"; }
 
 stage "build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEN_WERROR=ON >/dev/null
 cmake --build build -j2
-cp build/tarven build/game/
 
 stage "tests"
 (cd build && ctest --output-on-failure -j2)

@@ -2,12 +2,14 @@
 // the title picture and its animation, and the question about instructions.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "board/board.h"
 #include "board/game_state.h"
 #include "flow/flow.h"
+#include "machine/game_folders.h"
 #include "machine/machine.h"
 #include "screens/screens.h"
 
@@ -16,7 +18,17 @@ namespace {
 // The screen is still in the text mode the program was started in. A missing
 // asset is a failure: besides the message on screen it goes to standard
 // error, and the program ends with a non-zero status. A file that is there
-// but cannot be read shows the same screen; standard error says why.
+// but cannot be read shows the same screen; standard error says why, and
+// where the game looked: the current folder, and an installed game's data
+// folder when the current one does not hold the three files.
+std::string FoldersLookedIn() {
+  std::error_code failed;
+  const std::filesystem::path here = std::filesystem::current_path(failed);
+  const std::string& assets = CurrentGameFolders().assets;
+  return (failed ? std::string(1, '.') : here.string()) +
+         (assets.empty() ? std::string() : " and " + assets);
+}
+
 [[noreturn]] void MissingFileExit(const std::string& file) {
   const std::string message = "MISSING " + file + " FILE";
   const std::string why = FileProblem(file);
@@ -27,7 +39,7 @@ namespace {
   ClearScreen();
   std::cerr << "tarven: " << message;
   if (why != std::strerror(ENOENT)) std::cerr << " (" << file << ": " << why << ")";
-  std::cerr << '\n';
+  std::cerr << " (looked in " << FoldersLookedIn() << ")\n";
   EndProgram(kExitMissingAsset);
 }
 

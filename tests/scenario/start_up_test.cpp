@@ -34,6 +34,10 @@ TEST_P(MissingFiles, OnlyTheFirstIsReportedAndTheGraphicsModeIsNeverSet) {
       harness::ReadTextDump(dir / "message.dmp").TextAt(1, 1, static_cast<int>(message.size())),
       message);
   EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
+  // Standard error names the folder it looked in.
+  EXPECT_NE(run.errors.find("(looked in " + std::filesystem::canonical(dir).string() + ")"),
+            std::string::npos)
+      << run.errors;
   EXPECT_EQ(run.errors.find("MISSING"), run.errors.rfind("MISSING")) << run.errors;
   EXPECT_TRUE(run.Find("mode graphics").empty());
   ASSERT_EQ(run.Find("beep").size(), 1u);

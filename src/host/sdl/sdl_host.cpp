@@ -29,6 +29,7 @@
 #include "host/sdl/sdl_replay.h"
 #include "machine/machine.h"
 #include "sitting/recording.h"
+#include "window_icon.h"
 
 namespace sdl_host {
 namespace {
@@ -207,6 +208,15 @@ void UpdateHold(int64_t now) {
   SetTitle();
 }
 
+// Whether the host pointer is over the picture (not over the black bars
+// beside or above it, nor outside the window).
+bool InsideView() {
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  const ViewRect& v = rules.view;
+  return SDL_GetMouseFocus() == window && x >= v.x && x < v.x + v.w && y >= v.y && y < v.y + v.h;
+}
+
 int64_t HoldEnds() {
   return holding ? lastArrowNs + kHoldAfterArrowNs : INT64_MAX;
 }
@@ -276,6 +286,7 @@ bool Pump(int64_t now) {
     });
   }
   const bool input = DeliverToMachine(actions);
+  bool moved = false;
   for (const InputAction& a : actions) {
     switch (a.kind) {
       case InputAction::MoveTo:
@@ -283,6 +294,7 @@ bool Pump(int64_t now) {
         // pointer is put back on it below.
         fedMouseX = a.a;
         fedMouseY = a.b;
+        moved = true;
         break;
       case InputAction::ToggleFullscreen:
         SetFullscreen(!IsFullscreen());
@@ -315,6 +327,7 @@ bool Pump(int64_t now) {
   UpdateAway();
   if (RealNow() >= SoundRestsAt()) RestSound(false);
   UpdateHold(now);
+  if (moved && holding && !InsideView()) fedMouseX = -1;  // off the picture: back onto it
   FollowGamePointer();
   return input;
 }
@@ -344,6 +357,16 @@ void SleepUntil(int64_t until) {
   if (SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) != 0) {
     nextEventLook = RealNow() + framePeriodNs;
   }
+}
+
+// The art's icon in the title bar and the task bar (_NET_WM_ICON on X).
+void SetWindowIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<unsigned char*>(kWindowIconRgba), kWindowIconSide, kWindowIconSide, 32,
+      kWindowIconSide * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 bool HasValue(const char* variable) {
@@ -403,6 +426,7 @@ bool Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window, kPictureW, kPictureH);
+  SetWindowIcon();
   keepRunning = options.keepRunning;
   replayGiven = options.replay;
   SDL_DisplayMode mode{};
@@ -486,6 +510,12 @@ void Wait(int64_t deadline, WaitKind kind) {
 // game's clock should be seen, and then runs the polls up to that moment in
 // one go. Input is taken at the poll that catches up with the clock.
 void Poll() {
+  // The player is away: the game's loop waits here, with machine time.
+  while (Away()) {
+    Pump(RealNow());
+    Show(RealNow());
+    if (Away()) SleepUntil(INT64_MAX);
+  }
   const int64_t next = machineNow + kPollStepNs;
   const uint64_t replayedAtStart = ReplayedInputs();
   bool programsTurn = false;

@@ -1,7 +1,9 @@
-// tarven-icongen ICON_DIR NAME [ICO]: the program's icon at the usual sizes
-// of the hicolor theme (ICON_DIR/NxN/apps/NAME.png), drawn from the game's
-// own art: a cottage of the board with the water come round it. With ICO,
-// also the Windows icon of the same pictures.
+// tarven-icongen ICON_DIR NAME [ICO [WINDOW_ICON_H]]: the program's icon at
+// the usual sizes of the hicolor theme (ICON_DIR/NxN/apps/NAME.png), drawn
+// from the game's own art: a cottage of the board with the water come round
+// it. With ICO, also the Windows icon of the same pictures; with
+// WINDOW_ICON_H, the art's app icon (the page's too) as RGBA bytes in a
+// header the window game compiles in for its title bar and task bar.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +87,30 @@ Rgba Scale(const Rgba& src, int size) {
   return out;
 }
 
+// The art's app icon as a header: kWindowIconSide, and the RGBA bytes.
+bool WriteWindowIcon(const std::string& path) {
+  const art::Pic icon = art::AppIcon();
+  const art::Palette pal = art::BuildPalette();
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) return false;
+  std::fprintf(out, "// Made by tarven-icongen from the game's art.\n#pragma once\n");
+  std::fprintf(out, "constexpr int kWindowIconSide = %d;\n", icon.w);
+  std::fprintf(out, "alignas(4) constexpr unsigned char kWindowIconRgba[] = {");
+  for (int y = 0; y < icon.h; ++y) {
+    std::fprintf(out, "\n");
+    for (int x = 0; x < icon.w; ++x) {
+      const size_t c = static_cast<size_t>(icon.Get(x, y)) * 3;
+      for (int k = 0; k < 3; ++k) {
+        const int v = pal[c + static_cast<size_t>(k)] & 63;  // six bits to eight
+        std::fprintf(out, "%d,", (v << 2) | (v >> 4));
+      }
+      std::fprintf(out, "255,");
+    }
+  }
+  std::fprintf(out, "\n};\n");
+  return std::fclose(out) == 0;
+}
+
 bool WritePng(const std::string& path, const Rgba& pic, std::string& error) {
   return WritePngPixels(path, pic.w, pic.h, true, pic.px.data(), error);
 }
@@ -125,9 +151,13 @@ bool WriteIco(const std::string& path, const std::vector<std::pair<int, std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: tarven-icongen ICON_DIR NAME [ICO]\n");
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "usage: tarven-icongen ICON_DIR NAME [ICO [WINDOW_ICON_H]]\n");
     return 2;
+  }
+  if (argc == 5 && !WriteWindowIcon(argv[4])) {
+    std::fprintf(stderr, "tarven-icongen: cannot write %s\n", argv[4]);
+    return 1;
   }
   std::vector<std::pair<int, std::string>> pngs;
   const Rgba icon = DrawIcon();
@@ -148,7 +178,7 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
-  if (argc == 4 && !WriteIco(argv[3], pngs, error)) {
+  if (argc >= 4 && !WriteIco(argv[3], pngs, error)) {
     std::fprintf(stderr, "tarven-icongen: %s\n", error.c_str());
     return 1;
   }
