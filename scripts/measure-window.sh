@@ -9,7 +9,8 @@
 #    screen (the tick sounds at the same update of the clock);
 #  - CPU of each thread while the game waits in each of its resting states
 #    (the question, the pager, a level at rest, the key wait after a level,
-#    the menu), with SDL's dummy sound driver and with ALSA's null sink.
+#    the menu), with SDL's dummy sound driver, a PulseAudio server playing
+#    into its null sink, and ALSA's null device.
 # Usage: scripts/measure-window.sh [REF]
 #   REF: the build to compare against (default: the last commit before the
 #   window's input rules came in), or BEFORE_BIN=path/to/tarven for one
@@ -18,11 +19,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${BUILD:-build}
-scripts/setup-packages.sh xvfb xdotool x11-apps python3 >/dev/null
+scripts/setup-packages.sh xvfb xdotool x11-apps python3 pulseaudio >/dev/null
 ref=${1:-$(git log --diff-filter=A --format=%H -1 -- src/host/sdl/sdl_input.cpp)^}
 work=$(mktemp -d)
 cleanup() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "${pulse_pid:-}" ] && kill "$pulse_pid" 2>/dev/null || true
   git worktree remove --force "$work/before" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -41,9 +43,16 @@ if [ -z "$before" ]; then
   before=$work/before/build/tarven
 fi
 
-# ALSA's null sink: a real ALSA device that plays into nothing.
-mkdir -p "$work/home"
+# ALSA's null device: a real ALSA device that plays into nothing (and,
+# never blocking, lets SDL's sound thread spin while it is open).
+mkdir -p "$work/home" "$work/run"
 echo 'pcm.!default { type null }' >"$work/home/.asoundrc"
+# A PulseAudio server of our own, playing into its null sink at the pace of
+# a real one.
+HOME=$work/home XDG_RUNTIME_DIR=$work/run pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+  -L "module-null-sink sink_name=silent" -L module-native-protocol-unix -L module-always-sink \
+  >"$work/pulse.log" 2>&1 &
+pulse_pid=$!
 
 exec 9< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -br -nolisten tcp 2>/dev/null)  # -br: a black root, so only the game lights the screen
 xvfb_pid=$!
@@ -170,7 +179,7 @@ start_game() {
   local bin=$1 audio=$2 try
   for try in 1 2 3; do
     rm -rf "$work/game" && mkdir -p "$work/game" && cp "$build"/game/TARVEN* "$work/game/"
-    (cd "$work/game" && HOME=$work/home SDL_AUDIODRIVER=$audio exec "$bin") \
+    (cd "$work/game" && HOME=$work/home XDG_RUNTIME_DIR=$work/run SDL_AUDIODRIVER=$audio exec "$bin") \
       2>"$work/err.txt" &
     game=$!
     wid=""
@@ -293,7 +302,7 @@ echo "CPU of the process while it waits (in brackets: its sound thread), ten sec
 echo
 echo "| build | sound | question | pager | level at rest | key wait after a level | menu |"
 echo "|---|---|---|---|---|---|---|"
-for audio in dummy alsa; do
+for audio in dummy pulseaudio alsa; do
   states "before (${BEFORE_BIN:-$(git rev-parse --short "$ref")})" "$before" "$audio"
   states "now ($(git rev-parse --short HEAD))" "$root/$build/tarven" "$audio"
 done

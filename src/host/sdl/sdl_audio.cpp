@@ -36,6 +36,9 @@ constexpr int64_t kResyncNs = 40'000'000;
 constexpr int64_t kWakeResyncNs = 1'000'000'000;
 // How long the device stays open after the last sound has played out.
 constexpr int64_t kRestAfterNs = 100'000'000;
+// A device that has not asked for samples this long holds in its own
+// buffer all it will play (some sinks ask rarely): it may rest too.
+constexpr int64_t kStalledNs = 250'000'000;
 
 SDL_AudioDeviceID device = 0;
 bool subsystemUp = false;
@@ -45,13 +48,16 @@ bool started = false;
 bool waking = false;
 double wakeFrom = 0;               // the first sample after opening is no later than this
 int64_t lastSoundEnd = INT64_MIN;  // machine time the last sound queued ends
+std::atomic<int64_t> lastFillAt{0};  // RealNow of the device's last request
 
 void Fill(void*, Uint8* stream, int bytes) {
   float* out = reinterpret_cast<float*>(stream);
   const int count = bytes / static_cast<int>(sizeof(float));
   // The device and the monotonic clock drift apart slowly; steer towards the
   // clock a little every block so no correction is ever heard.
-  const double target = static_cast<double>(RealNow() - kLatencyNs);
+  const int64_t now = RealNow();
+  lastFillAt = now;
+  const double target = static_cast<double>(now - kLatencyNs);
   if (!started) {
     playedUpTo = waking ? std::min(target, wakeFrom) : target;
     started = true;
@@ -104,6 +110,7 @@ bool OpenDevice() {
   if (device == 0) return false;
   if (!synth) synth = std::make_unique<SpeakerSynth>(have.freq);
   started = false;
+  lastFillAt = RealNow();
   SDL_PauseAudioDevice(device, 0);
   return true;
 }
@@ -166,7 +173,7 @@ void RestSound(bool now) {
     SDL_LockAudioDevice(device);
     const bool quiet = synth->Quiet(playedUpTo);
     SDL_UnlockAudioDevice(device);
-    if (!quiet) {
+    if (!quiet && RealNow() - lastFillAt.load() < kStalledNs) {
       // A fade or the filters still ring: look again a little later.
       lastSoundEnd = RealNow() - kLatencyNs - kRestAfterNs + 20'000'000;
       return;
