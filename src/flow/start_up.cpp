@@ -2,14 +2,12 @@
 // the title picture and its animation, and the question about instructions.
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "board/board.h"
 #include "board/game_state.h"
 #include "flow/flow.h"
-#include "machine/game_folders.h"
 #include "machine/machine.h"
 #include "screens/screens.h"
 
@@ -19,16 +17,7 @@ namespace {
 // asset is a failure: besides the message on screen it goes to standard
 // error, and the program ends with a non-zero status. A file that is there
 // but cannot be read shows the same screen; standard error says why, and
-// where the game looked: the current folder, and an installed game's data
-// folder when the current one does not hold the three files.
-std::string FoldersLookedIn() {
-  std::error_code failed;
-  const std::filesystem::path here = std::filesystem::current_path(failed);
-  const std::string& assets = CurrentGameFolders().assets;
-  return (failed ? std::string(1, '.') : here.string()) +
-         (assets.empty() ? std::string() : " and " + assets);
-}
-
+// where the game looked.
 [[noreturn]] void MissingFileExit(const std::string& file) {
   const std::string message = "MISSING " + file + " FILE";
   const std::string why = FileProblem(file);
@@ -39,7 +28,7 @@ std::string FoldersLookedIn() {
   ClearScreen();
   std::cerr << "tarven: " << message;
   if (why != std::strerror(ENOENT)) std::cerr << " (" << file << ": " << why << ")";
-  std::cerr << " (looked in " << FoldersLookedIn() << ")\n";
+  std::cerr << " (looked in " << AssetFoldersLookedIn() << ")\n";
   EndProgram(kExitMissingAsset);
 }
 

@@ -1,6 +1,7 @@
 // The game's files, found by their DOS names in the folders of
 // os/game_folders.h; the system's side of reading and replacing them is in
 // os/files.h.
+#include <filesystem>
 #include <string>
 
 #include "host/host.h"
@@ -23,6 +24,14 @@ std::string FileProblem(std::string_view name) {
   name = name.substr(0, 79);
   if (name.empty()) return os::WhyUnreadable("");
   return os::WhyUnreadable(FindFile(name));
+}
+
+std::string AssetFoldersLookedIn() {
+  std::error_code failed;
+  const std::filesystem::path here = std::filesystem::current_path(failed);
+  const std::string& assets = CurrentGameFolders().assets;
+  return (failed ? std::string(1, '.') : here.string()) +
+         (assets.empty() ? std::string() : " and " + assets);
 }
 
 FileRead ReadFileAtMost(std::string_view dosName, size_t limit, std::string& contents,

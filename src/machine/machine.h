@@ -161,6 +161,10 @@ std::string FindFile(std::string_view dosName);
 // Why FileExists says no: "" when the file can be read, else the reason
 // ("No such file or directory", "Permission denied", "not a regular file").
 std::string FileProblem(std::string_view name);
+// Where the asset files were looked for, for a message: the current
+// folder, and an installed game's data folder when the current folder does
+// not hold the three files.
+std::string AssetFoldersLookedIn();
 
 using os::FileRead;  // Read, Missing, Refused
 // Reads a regular file of at most `limit` bytes. It never blocks and never

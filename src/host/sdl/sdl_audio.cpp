@@ -46,9 +46,11 @@ std::unique_ptr<SpeakerSynth> synth;  // lives from the first opening on
 double playedUpTo = 0;                // machine time of the next sample the device gets
 bool started = false;
 bool waking = false;
-double wakeFrom = 0;               // the first sample after opening is no later than this
-int64_t lastSoundEnd = INT64_MIN;  // machine time the last sound queued ends
+double wakeFrom = 0;                 // the first sample after opening is no later than this
+int64_t lastSoundEnd = INT64_MIN;    // machine time the last sound queued ends
 std::atomic<int64_t> lastFillAt{0};  // RealNow of the device's last request
+bool wakePending = false;            // a sound came while the device rested
+int64_t pendingFrom = 0;             // machine time it starts
 
 void Fill(void*, Uint8* stream, int bytes) {
   float* out = reinterpret_cast<float*>(stream);
@@ -156,9 +158,10 @@ void PlaySpeaker(const SpeakerEvent& event) {
   if (event.kind == SpeakerEvent::Kind::Silence) return;
   lastSoundEnd = std::max(lastSoundEnd, event.start + PeriodsToNs(event.periods));
   if (device == 0 && (event.kind == SpeakerEvent::Kind::Beep || event.frequency > 0)) {
-    waking = true;
-    wakeFrom = static_cast<double>(event.start);
-    if (!OpenDevice()) NoDevice();
+    // Opened by WakeSound once the picture of this moment is shown: opening
+    // takes a little while, and the sound is drawn from its start anyway.
+    if (!wakePending || event.start < pendingFrom) pendingFrom = event.start;
+    wakePending = true;
   }
 }
 
@@ -185,10 +188,11 @@ void RestSound(bool now) {
 
 void WakeSound() {
   if (!synth || device != 0) return;
-  const double from = static_cast<double>(RealNow() - kLatencyNs);
-  if (synth->Quiet(from)) return;
+  const int64_t from = RealNow() - kLatencyNs;
+  if (!wakePending && synth->Quiet(static_cast<double>(from))) return;
   waking = true;
-  wakeFrom = from;
+  wakeFrom = static_cast<double>(wakePending ? std::min(pendingFrom, from) : from);
+  wakePending = false;
   if (!OpenDevice()) NoDevice();
 }
 

@@ -342,6 +342,7 @@ void SleepUntil(int64_t until) {
     SDL_WaitEventTimeout(nullptr, 1000);
     return;
   }
+  WakeSound();  // a sound of this moment, now that its picture is shown
   until = std::min(until, SoundRestsAt());
   int64_t now = RealNow();
   if (now >= until) return;

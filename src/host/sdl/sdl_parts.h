@@ -36,7 +36,8 @@ void PlaySpeaker(const SpeakerEvent& event);
 // RealNow time from which the device may rest (INT64_MAX: not while it
 // sounds, or when it rests already); RestSound closes it, when quiet or
 // at once when `now` is true (the player left), WakeSound opens it again
-// when something is still to sound.
+// when a sound came meanwhile or something is still to sound (called once
+// the picture is shown, before each sleep).
 int64_t SoundRestsAt();
 void RestSound(bool now = true);
 void WakeSound();
