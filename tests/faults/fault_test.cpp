@@ -297,7 +297,8 @@ TEST_P(UnreadableAssets, ShowTheMissingFileScreenAndSayWhy) {
   if (status == 124) GTEST_SKIP() << "cannot drop the root's file rights here";
   const std::string message = std::string("MISSING ") + asset.file + " FILE";
   EXPECT_EQ(status, 1) << errors;
-  EXPECT_EQ(errors, "tarven: " + message + " (" + asset.file + ": " + asset.why + ")\n");
+  EXPECT_EQ(errors, "tarven: " + message + " (" + asset.file + ": " + asset.why + ") (looked in " +
+                        fs::canonical(dir).string() + ")\n");
   EXPECT_EQ(
       harness::ReadTextDump(dir / "message.dmp").TextAt(1, 1, static_cast<int>(message.size())),
       message);
