@@ -4,7 +4,8 @@
 # touch screen or a VNC viewer puts it) and a click there digs there; another
 # window focused for ten seconds in a level pauses the game ("paused" in the
 # title) and costs the level clock no second; the window shows the art's
-# icon; too large a scale fits the screen; no sound device is one line. The sitting is recorded and
+# icon; too large a scale fits the screen; no sound device is one line; a
+# replay says so in the title. The sitting is recorded and
 # replayed by tarven-run, which checks every screen and tells machine time.
 # Usage: player_test.sh BUILD_DIR
 set -euo pipefail
@@ -26,15 +27,28 @@ cat >"$work/hands.sh" <<'HANDS'
 set -u
 game_bin=$1 work=$2
 cd "$work/play"
-HOME="$work/home" SDL_AUDIODRIVER=dummy "$game_bin" --record rec.txt 2>err.txt &
-game=$!
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name "Tarven Rolf" 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "no window" >&2; kill $game; exit 1; }
+# Starts the game (ENV... -- ARGS...) and waits for its window: sets game and
+# win. Now and then, on a busy machine, a program finds no X server to talk
+# to at its start (so did the window game before): it is started again.
+start() {
+  local try
+  for try in 1 2 3; do
+    env "$@" &
+    game=$!
+    win=""
+    for _ in $(seq 100); do
+      win=$(xdotool search --name "Tarven Rolf" 2>/dev/null | head -n 1)
+      [ -n "$win" ] && return 0
+      kill -0 $game 2>/dev/null || break
+      sleep 0.1
+    done
+    kill $game 2>/dev/null
+    wait $game
+  done
+  echo "no window" >&2
+  exit 1
+}
+start HOME="$work/home" SDL_AUDIODRIVER=dummy "$game_bin" --record rec.txt 2>err.txt
 xdotool windowfocus --sync "$win"
 if command -v xprop >/dev/null; then xprop -id "$win" _NET_WM_ICON | head -c 200 >"$work/icon"; fi
 eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT: a 4:3 window
@@ -74,15 +88,18 @@ wait $game
 # error says both, one line each.
 mkdir -p "$work/home2"
 echo 'pcm.!default { type hw card 9 }' >"$work/home2/.asoundrc"
-HOME="$work/home2" SDL_AUDIODRIVER=alsa "$game_bin" --scale 8 2>"$work/small.err" &
-game=$!
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name "Tarven Rolf" 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
+start HOME="$work/home2" SDL_AUDIODRIVER=alsa "$game_bin" --scale 8 2>"$work/small.err"
 xdotool getwindowgeometry --shell "$win" >"$work/small.geometry"
+kill -TERM $game
+wait $game
+
+# A replay says so in the title, and once it has ended, that scores are
+# not kept from there on.
+printf 'clock 10:00:00.00\nscore-file none\nwait 1500.000ms\nkey n\n' >"$work/short.txt"
+start HOME="$work/home" SDL_AUDIODRIVER=dummy "$game_bin" --replay "$work/short.txt" 2>/dev/null
+xdotool getwindowname "$win" >"$work/title_replay"
+sleep 3
+xdotool getwindowname "$win" >"$work/title_after_replay"
 kill -TERM $game
 wait $game
 exit 0
@@ -106,6 +123,10 @@ grep -q "does not fit the screen" "$work/small.err" || fail "--scale 8: nothing 
 [ "$(grep -c "no sound device: playing silently" "$work/small.err")" -eq 1 ] ||
   fail "no sound device: not said once: $(cat "$work/small.err")"
 grep -q "ALSA" "$work/small.err" && fail "ALSA's own messages came through: $(cat "$work/small.err")"
+
+grep -q " - replay" "$work/title_replay" || fail "a replay's title: $(cat "$work/title_replay")"
+grep -q "scores from here are not kept" "$work/title_after_replay" ||
+  fail "the title after a replay: $(cat "$work/title_after_replay")"
 
 # The art's icon (64 x 64) in the title bar and the task bar.
 if [ -f "$work/icon" ]; then
