@@ -36,6 +36,10 @@ constexpr int64_t kResyncNs = 40'000'000;
 constexpr int64_t kWakeResyncNs = 1'000'000'000;
 // How long the device stays open after the last sound has played out.
 constexpr int64_t kRestAfterNs = 100'000'000;
+// Long quiet (a question, a menu), the sound system itself is closed too:
+// some drivers keep a thread of their own awake (ALSA looks for new devices
+// ten times a second).
+constexpr int64_t kDeepRestAfterNs = 5'000'000'000;
 // A device that has not asked for samples this long holds in its own
 // buffer all it will play (some sinks ask rarely): it may rest too.
 constexpr int64_t kStalledNs = 250'000'000;
@@ -106,6 +110,8 @@ bool OpenDevice() {
   want.callback = Fill;
   SDL_AudioSpec have{};
   QuietStderr quiet;
+  if (!subsystemUp) subsystemUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!subsystemUp) return false;
   // Once the synthesis has a rate, SDL converts to whatever the device wants.
   device =
       SDL_OpenAudioDevice(nullptr, 0, &want, &have, synth ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
@@ -166,12 +172,19 @@ void PlaySpeaker(const SpeakerEvent& event) {
 }
 
 int64_t SoundRestsAt() {
-  if (device == 0) return INT64_MAX;
-  return std::max(lastSoundEnd, INT64_MIN + kLatencyNs + kRestAfterNs) + kLatencyNs + kRestAfterNs;
+  const int64_t end = std::max(lastSoundEnd, int64_t{0});
+  if (device != 0) return end + kLatencyNs + kRestAfterNs;
+  return subsystemUp ? end + kDeepRestAfterNs : INT64_MAX;
 }
 
 void RestSound(bool now) {
-  if (device == 0) return;
+  if (device == 0) {
+    if (subsystemUp && (now || RealNow() >= lastSoundEnd + kDeepRestAfterNs)) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      subsystemUp = false;
+    }
+    return;
+  }
   if (!now) {
     SDL_LockAudioDevice(device);
     const bool quiet = synth->Quiet(playedUpTo);
@@ -184,6 +197,7 @@ void RestSound(bool now) {
   }
   SDL_CloseAudioDevice(device);
   device = 0;
+  if (now) RestSound(true);
 }
 
 void WakeSound() {
