@@ -1,6 +1,7 @@
 #!/bin/sh
 # Every golden session, recorded by the runner, replayed in the window at
-# real speed under Xvfb (all at once, one window each): each must end by
+# real speed under Xvfb (all at once, one window each, so each runs on
+# while another has the focus: --keep-running): each must end by
 # itself with status 0, no `diverged` line, and the folder it was started in
 # (with a score file of the player's) as it was. About 140 s of real time,
 # nearly all of it asleep.
@@ -21,7 +22,7 @@ tarven=$1 work=$2
 shift 2
 for script in "$@"; do
   name=$(basename "$script" .script)
-  (cd "$work/$name" && SDL_AUDIODRIVER=dummy TMPDIR="$work/tmp" timeout 300 "$tarven" --replay "$script" \
+  (cd "$work/$name" && SDL_AUDIODRIVER=dummy TMPDIR="$work/tmp" timeout 300 "$tarven" --keep-running --replay "$script" \
     >/dev/null 2>"$work/$name.err"; echo $? >"$work/$name.status") &
 done
 wait
