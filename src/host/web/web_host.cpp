@@ -233,6 +233,10 @@ double speed = 1;  // machine time per real time; only the tests change it
 // rule, following the page's clock without running ahead of it: a recorded
 // sitting replays exactly (see the window host).
 int64_t machineNow = 0;
+// The clock as last read, and the polls since (see Poll).
+int64_t lastClockRead = 0;
+int pollsSinceClockRead = 0;
+constexpr int kPollsBetweenClockReads = 64;
 // However far machine time is behind the clock (a slow device, a test's
 // fast clock), the browser gets its turn at least this often.
 constexpr double kLongestBusyMs = 10;
@@ -423,8 +427,18 @@ void Wait(int64_t deadline, WaitKind kind) {
 // stamped with the time it came, as in the window.
 void Poll() {
   const int64_t deadline = machineNow + kPollStepNs;
-  const double realMs = RealMs();  // once a poll: the clock is a call into the page
+  // Machine time still behind the clock read last is behind the clock now:
+  // the polls of a burst read it (a call into the page) only when they
+  // reach it, and every few polls to see whether the browser is due a turn.
+  if (deadline + kPollStepNs <= lastClockRead && pollsSinceClockRead < kPollsBetweenClockReads) {
+    ++pollsSinceClockRead;
+    machineNow = deadline;
+    return;
+  }
+  const double realMs = RealMs();
   const int64_t clock = ClockAt(realMs);
+  lastClockRead = clock;
+  pollsSinceClockRead = 0;
   const bool busyTooLong = realMs - lastTurnMs >= kLongestBusyMs;
   if (clock - deadline < kPollStepNs || busyTooLong) {
     machineNow = std::max(machineNow, std::min(clock, deadline - 1));
