@@ -466,6 +466,9 @@
     // Machine time per real time. Only the tests raise it, to play a whole
     // game in seconds.
     speed: Number(params.get('speed')) || 1,
+    // Turns of the browser a second in play (?looks=4: the window's rule,
+    // for measuring the two side by side).
+    looks: Math.floor(Number(params.get('looks'))) || 1,
     state: null,
     clock: () => (hiddenSince !== null ? hiddenSince : performance.now()) - hiddenTotal,
     present,

@@ -210,10 +210,12 @@ std::string TimeOfDay();  // "hh:mm:ss", rounded to the second
 int64_t NextTimeOfDayChange(int64_t now);
 // The next machine time after `now` up to which a host may run a polling
 // loop (the play loop reads the clock every few passes) before letting it
-// read the clock again: a little after each change of the time of day and
-// three times between, so the clock it shows is never more than a quarter
-// second old and each second is seen on time.
-int64_t NextClockLook(int64_t now);
+// read the clock again: a little after each change of the time of day and,
+// with `looksPerSecond` above 1, evenly between (with 4, the clock it shows
+// is never more than a quarter second old); each second is seen on time.
+// Whatever the looks, a recorded sitting replays the same: it holds the
+// machine time of every poll and input, not when the host slept.
+int64_t NextClockLook(int64_t now, int looksPerSecond = 4);
 void SetTimeOfDay(std::string_view time);  // keeps an offset; never the host clock
 float SecondsSinceMidnight();
 float Random();

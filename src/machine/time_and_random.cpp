@@ -56,8 +56,8 @@ int64_t NextTimeOfDayChange(int64_t now) {
   return now + (kNsPerSecond - intoSecond);
 }
 
-int64_t NextClockLook(int64_t now) {
-  constexpr int64_t kStep = kNsPerSecond / 4;
+int64_t NextClockLook(int64_t now, int looksPerSecond) {
+  const int64_t kStep = kNsPerSecond / looksPerSecond;
   // Each look is this long after its moment, so the passes run up to it
   // have read the time (the play loop reads it every sixth pass).
   constexpr int64_t kMargin = 10'000'000;

@@ -38,12 +38,14 @@ TEST_F(MachineTest, TimeOfDayRoundsToTheNearestSecond) {
 }
 
 // A polling loop is let run up to 10 ms past each change of the time of
-// day (at each half second: the text is rounded) and three times between.
+// day (at each half second: the text is rounded) and three times between,
+// or with one look a second only past each change.
 TEST_F(MachineTest, NextClockLookFollowsTheChangesOfTheTimeOfDay) {
   struct Case {
     int64_t clock;  // the time of day at machine time 0
     int64_t now;
     int64_t look;
+    int looksPerSecond = 4;
   };
   const int64_t change = 500 * kMs;  // 10:00:00.50, when "10:00:00" turns "10:00:01"
   for (const Case& c : {
@@ -57,10 +59,16 @@ TEST_F(MachineTest, NextClockLookFollowsTheChangesOfTheTimeOfDay) {
            // Before midnight and after it.
            Case{At(23, 59, 59, 60), 0, 160 * kMs},
            Case{At(23, 59, 59, 40), 5 * kMs, 110 * kMs},
+           // One look a second: none between, none missed just after a change.
+           Case{At(10, 0, 0, 0), 0, change + 10 * kMs, 1},
+           Case{At(10, 0, 0, 0), change + 3 * kMs, change + 10 * kMs, 1},
+           Case{At(10, 0, 0, 0), change + 10 * kMs, change + 1010 * kMs, 1},
+           Case{At(23, 59, 59, 60), 0, 910 * kMs, 1},
        }) {
     fake::Reset();
     M.timeOfDayAtStartNs = c.clock;
-    EXPECT_EQ(NextClockLook(c.now), c.look) << c.clock << " " << c.now;
+    EXPECT_EQ(NextClockLook(c.now, c.looksPerSecond), c.look)
+        << c.clock << " " << c.now << " " << c.looksPerSecond;
   }
   fake::Reset();
   M.timeOfDayAtStartNs = At(10, 0, 0, 0);

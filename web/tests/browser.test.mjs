@@ -84,7 +84,7 @@ async function settle() {
       'the play loop',
       () => page.evaluate(
           (before) =>
-              window.tarvenPage.queue.length === 0 && window.tarvenPage.state.polls > before + 10,
+              window.tarvenPage.queue.length === 0 && window.tarvenPage.state.polls > before + 3,
           polls),
       30000);
 }

@@ -43,7 +43,7 @@ const awaiting = (what) => until(`the game to wait for ${JSON.stringify(what)}`,
 async function settle() {
   const { polls } = await state();
   await until('the play loop', () => page.evaluate(
-    (before) => window.tarvenPage.queue.length === 0 && window.tarvenPage.state.polls > before + 10,
+    (before) => window.tarvenPage.queue.length === 0 && window.tarvenPage.state.polls > before + 3,
     polls), 30000);
 }
 

@@ -39,6 +39,11 @@ EM_JS(double, tarven_web_speed, (), {
   return p && p.speed > 0 ? p.speed : 1;
 });
 
+EM_JS(int, tarven_web_clock_looks, (), {
+  var p = Module.tarvenPage;
+  return p && p.looks >= 1 && p.looks <= 100 ? p.looks : 1;
+});
+
 // The asset files fetched by the page, then the score table kept in the
 // browser's storage (p.store, see tarven-page.js: it sets aside a stored
 // value that cannot be read, and says so).
@@ -233,6 +238,11 @@ double speed = 1;  // machine time per real time; only the tests change it
 // rule, following the page's clock without running ahead of it: a recorded
 // sitting replays exactly (see the window host).
 int64_t machineNow = 0;
+// Each turn of the browser costs the page more than a wake costs the
+// window; in play nothing but the clock changes the picture without an
+// event, and it changes once a second. (?looks=4 on the page: the window's
+// rule, to measure them side by side.)
+int clockLooksPerSecond = 1;
 // The clock as last read, and the polls since (see Poll).
 int64_t lastClockRead = 0;
 int pollsSinceClockRead = 0;
@@ -376,6 +386,7 @@ void StartHost() {
   // the game creates unreadable; this is the usual one.
   ::umask(022);
   speed = tarven_web_speed();
+  clockLooksPerSecond = tarven_web_clock_looks();
   startClockMs = RealMs();
   lastTurnMs = startClockMs;
   M.timeOfDayAtStartNs = static_cast<int64_t>(tarven_web_day_ms() * 1e6);
@@ -449,7 +460,8 @@ void Poll() {
   // is looked at then, not at every poll of a burst.
   if (machineNow > clock) {
     Present(false);
-    const double ms = static_cast<double>(NextClockLook(machineNow) - clock) / 1e6 / speed;
+    const double ms =
+        static_cast<double>(NextClockLook(machineNow, clockLooksPerSecond) - clock) / 1e6 / speed;
     Sleep(std::min(ms, MsToBlinkTurn()), 0, "");
   } else if (busyTooLong) {
     Present(false);
