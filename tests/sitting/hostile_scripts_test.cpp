@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/harness.h"
 
@@ -57,6 +58,14 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     }
   }
   return files;
+}
+
+// The runner, and the window game where the build has one (not in the
+// sanitizers' build).
+std::vector<std::string> Programs() {
+  std::vector<std::string> programs{TARVEN_RUN_PATH};
+  if (!std::string(TARVEN_SDL_PATH).empty()) programs.push_back(TARVEN_SDL_PATH);
+  return programs;
 }
 
 class HostileScripts : public ::testing::Test {
@@ -112,9 +121,9 @@ TEST_F(HostileScripts, ChangeNothingOutsideTheOutputFolderAndRefuseClearly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(root_ / "s.txt", std::ios::binary) << c.script;
-    for (const char* program : {TARVEN_RUN_PATH, TARVEN_SDL_PATH}) {
+    for (const std::string& program : Programs()) {
       SCOPED_TRACE(program);
-      const bool window = std::string(program) == TARVEN_SDL_PATH;
+      const bool window = program == TARVEN_SDL_PATH;
       // No display: a script the window takes would fail only at opening it.
       const std::string command = "timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY HOME='" +
                                   (root_ / "home").string() + "' '" + program + "' " +
@@ -157,7 +166,7 @@ TEST_F(HostileScripts, BothProgramsReadTheSameWay) {
   };
   std::ofstream(root_ / "cr.txt", std::ios::binary) << "\xEF\xBB\xBFwait 1s\rkey n\rwiggle\r";
   for (const Case& c : cases) {
-    for (const std::string program : {TARVEN_RUN_PATH, TARVEN_SDL_PATH}) {
+    for (const std::string& program : Programs()) {
       SCOPED_TRACE(std::string(c.what) + " / " + program);
       const Outcome run =
           RunIn(game_, "timeout 30 env -u DISPLAY '" + program + "'" +
@@ -208,7 +217,7 @@ TEST_F(HostileScripts, AFolderThatCannotBeUsedIsOneClearLine) {
        "the current folder cannot be used"},
   };
   for (const Case& c : cases) {
-    for (const std::string program : {TARVEN_RUN_PATH, TARVEN_SDL_PATH}) {
+    for (const std::string& program : Programs()) {
       SCOPED_TRACE(std::string(c.what) + " / " + program);
       std::string command = c.command;
       command.replace(
