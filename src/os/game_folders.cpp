@@ -9,16 +9,6 @@
 
 namespace {
 
-// DOS names are ASCII and case-blind.
-bool SameDosName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsAssetName(std::string_view name) {
   for (std::string_view asset : kAssetFiles)
     if (SameDosName(name, asset)) return true;

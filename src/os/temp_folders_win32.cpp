@@ -1,85 +1,56 @@
 // Temporary folders on Windows: %TEMP%\PREFIX-PID-XXXXXX, and a process
-// known gone when it can no longer be opened or has ended.
+// known gone when it has ended or no longer exists.
 #include <windows.h>
 
-#include <filesystem>
 #include <random>
-#include <string>
 
 #include "os/temp_folders.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace os_temp {
 
-bool TemporaryRoot(fs::path& root, std::string& error) {
-  std::error_code failed;
-  root = fs::temp_directory_path(failed);
-  if (failed) {
-    error = "the temporary folder cannot be used (" + failed.message() + ")";
-    return false;
-  }
-  return true;
+unsigned long ThisProcess() {
+  return GetCurrentProcessId();
 }
 
-DWORD OwnerOf(const std::string& name, const std::string& prefix) {
-  if (name.compare(0, prefix.size() + 1, prefix + "-") != 0) return 0;
-  unsigned long pid = 0;
-  size_t i = prefix.size() + 1;
-  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1'000'000'000; ++i) {
-    pid = pid * 10 + static_cast<unsigned long>(name[i] - '0');
-  }
-  return i < name.size() && name[i] == '-' ? static_cast<DWORD>(pid) : 0;
-}
-
-// Certainly gone: no such process, or one that has ended. A process that
-// may not be asked counts as alive.
-bool Gone(DWORD pid) {
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+bool ProcessEnded(unsigned long pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
   if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
   const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
   CloseHandle(process);
   return ended;
 }
 
-}  // namespace
+// The user's temporary folder is the user's own.
+bool IsOwnFolder(const fs::path& path) {
+  std::error_code failed;
+  return fs::is_directory(fs::symlink_status(path, failed));
+}
 
-bool MakeOwnTemporaryFolder(const std::string& prefix, std::string& path, std::string& error) {
-  fs::path root;
-  if (!TemporaryRoot(root, error)) return false;
+bool MakeUniqueFolder(const fs::path& stem, std::string& path, std::string& error) {
   std::random_device seed;
   std::mt19937 pick(seed());
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix + "-" + std::to_string(GetCurrentProcessId()) + "-";
-    for (int i = 0; i < 6; ++i) name.push_back(kLetters[pick() % (sizeof kLetters - 1)]);
+    fs::path folder = stem;
+    std::string letters;
+    for (int i = 0; i < 6; ++i) letters.push_back(kLetters[pick() % (sizeof kLetters - 1)]);
+    folder += letters;
     std::error_code failed;
-    // create_directory is false for a folder already there: another name.
-    if (fs::create_directory(root / name, failed)) {
-      path = (root / name).string();
+    // False for a folder already there: another name.
+    if (fs::create_directory(folder, failed)) {
+      path = folder.string();
       return true;
     }
     if (failed) {
-      error = "cannot make a folder in the temporary folder " + root.string() + " (" +
+      error = "cannot make a folder in the temporary folder " + stem.parent_path().string() + " (" +
               failed.message() + ")";
       return false;
     }
   }
-  error = "cannot make a folder in the temporary folder " + root.string();
+  error = "cannot make a folder in the temporary folder " + stem.parent_path().string();
   return false;
 }
 
-void RemoveOrphanedTemporaryFolders(const std::string& prefix) {
-  fs::path root;
-  std::string ignored;
-  if (!TemporaryRoot(root, ignored)) return;
-  std::error_code failed;
-  for (fs::directory_iterator it(root, failed), end; !failed && it != end; it.increment(failed)) {
-    const DWORD pid = OwnerOf(it->path().filename().string(), prefix);
-    if (pid == 0 || pid == GetCurrentProcessId() || !Gone(pid)) continue;
-    std::error_code kind;
-    if (!fs::is_directory(it->symlink_status(kind))) continue;
-    std::error_code left;
-    fs::remove_all(it->path(), left);
-  }
-}
+}  // namespace os_temp

@@ -31,15 +31,6 @@ std::set<std::string, std::less<>> written;
 size_t bytesWritten = 0;
 int outputsWritten = 0;
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string PathOf(std::string_view name) {
   return (os::PathFromUtf8(folder) / std::string(name)).string();
 }
@@ -73,7 +64,7 @@ bool CheckOutputName(std::string_view name, std::string& error) {
     }
   }
   for (const char* own : kGameFiles) {
-    if (SameLetters(name, own)) {
+    if (SameDosName(name, own)) {
       error = "'" + std::string(name) + "' is one of the game's own files";
       return false;
     }

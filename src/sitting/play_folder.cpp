@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "machine/machine.h"
+#include "os/files.h"
 #include "os/game_files.h"
 #include "os/game_folders.h"
 #include "os/paths.h"
@@ -19,26 +20,11 @@ constexpr const char* kPrefix = "tarven-play";
 std::string playFolder;
 fs::path home;
 
-bool SameLetters(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 // A game file in `folder` in any case, as the file probe finds it; "" when
 // there is none.
 fs::path FindIn(const std::string& folder, const std::string& name) {
-  const fs::path base = folder.empty() ? fs::path(".") : os::PathFromUtf8(folder);
-  std::error_code failed;
-  if (fs::exists(base / name, failed)) return base / name;
-  for (fs::directory_iterator it(base, failed), end; !failed && it != end; it.increment(failed)) {
-    if (SameLetters(it->path().filename().string(), name)) return it->path();
-  }
-  return {};
+  const std::string found = os::CaseBlindMatch(folder.empty() ? name : folder + "/" + name);
+  return os::IsFile(found) ? os::PathFromUtf8(found) : fs::path();
 }
 
 bool Copy(const fs::path& from, const fs::path& to, std::string& error) {
