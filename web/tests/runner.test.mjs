@@ -35,7 +35,8 @@ const CASES = [
   ...readdirSync(golden).filter((name) => name.endsWith('.script'))
     .map((name) => ({ name, script: readFileSync(join(golden, name), 'latin1') })),
   { name: 'a whole game to every minute', script: wholeGame() },
-  { name: 'a script with a bad line', script: 'clock 10:20:30\nwait 1s\nfrobnicate 3\n' },
+  // Refused whole before the game starts: no log, the same message.
+  { name: 'a script with a bad line', script: 'clock 10:20:30\nwait 1s\nfrobnicate 3\n', refused: true },
   { name: 'a missing asset file', script: 'wait 2s\n', without: 'TARVEN2.OVL' },
 ];
 
@@ -60,7 +61,8 @@ for (const testCase of CASES) {
     const a = run(join(native, 'tarven-run'), [], testCase, testCase.script);
     const b = run(process.execPath, [wasmRunner], testCase, testCase.script);
     assert.equal(b.status, a.status, 'exit status');
-    assert.ok(a.stdout.length > 0, 'the native runner logged');
+    assert.equal(a.stdout.length > 0, !testCase.refused, 'the native runner logged');
+    if (testCase.refused) assert.equal(a.status, 2, 'refused');
     assert.ok(Buffer.compare(a.stdout, b.stdout) === 0,
       `the log differs:\n${a.stdout.toString().slice(-300)}\n---\n${b.stdout.toString().slice(-300)}`);
     assert.equal(b.stderr, a.stderr, 'messages');
