@@ -7,6 +7,12 @@ if(NOT TARVEN_ICON)
   message(FATAL_ERROR "TARVEN_ICON: give the .ico a native build drew (scripts/windows.sh does)")
 endif()
 
+# The window's own icon, drawn by the same native build as the .ico.
+get_filename_component(TARVEN_NATIVE_ICONS ${TARVEN_ICON} DIRECTORY)
+if(TARGET host_sdl)
+  target_include_directories(host_sdl PRIVATE ${TARVEN_NATIVE_ICONS}/../generated)
+endif()
+
 # Four numbers for Windows' version fields.
 set(TARVEN_VERSION_PARTS ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR})
 foreach(part PATCH TWEAK)

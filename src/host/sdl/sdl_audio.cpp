@@ -11,6 +11,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0  // Windows: no exec to close it across
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
