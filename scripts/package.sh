@@ -50,8 +50,9 @@ level='wait 3s\nkey space\nidle\nkey x\nidle\n'
   for _ in 2 3 4 5 6; do printf "key c\n$level"; done
   printf 'key a\nkey b\nkey c\nidle\nkey x\nidle\nkey q\nidle\nkey x\nwait 1s\n'
 } >"$work/game.txt"
+# The installed runner in place: the game keeps its table in the player's folder.
 mkdir "$work/empty"
-(cd "$work/empty" && env -u XDG_DATA_HOME HOME="$work" /usr/games/tarven-run "$work/game.txt" | tail -n 1)
+(cd "$work/empty" && env -u XDG_DATA_HOME HOME="$work" /usr/games/tarven-run --in-place "$work/game.txt" | tail -n 1)
 head -n 1 "$work/.local/share/tarven-rolf/TARVROL.SCR"
 files=$(dpkg -L tarven-rolf | grep -v '^/\.$')
 $sudo apt-get remove -y -q tarven-rolf
